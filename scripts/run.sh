@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Builds everything and starts one of the programs: scripts/run.sh [velmora|velmora-0.5]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+program=${1:-velmora}
+case "$program" in
+  velmora|velmora-0.5) ;;
+  *) echo "usage: scripts/run.sh [velmora|velmora-0.5]" >&2; exit 2 ;;
+esac
+
+scripts/deps.sh
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build build -j"$(nproc)"
+exec build/bin/"$program"

@@ -1,0 +1,132 @@
+// The fast lists against a plain model of the rules: one byte at a time, a linear search
+// before each insertion, and removals one word after another.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "WordUnit.h"
+#include "support/TempDir.h"
+
+namespace velmora {
+namespace {
+
+using Words = std::vector<std::string>;
+
+Words ReferenceExtract(const std::string& bytes) {
+  Words words;
+  std::string current;
+  auto take = [&] {
+    if (!current.empty()) {
+      bool contained = false;
+      for (const auto& w : words) contained = contained || w == current;
+      if (!contained && current.size() > 1) words.push_back(current);
+    }
+    current.clear();
+  };
+  for (unsigned char c : bytes) {
+    if (c == 26) break;
+    if ((c >= 65 && c <= 90) || (c >= 97 && c <= 122) || c == 39) {
+      if (c >= 65 && c <= 90) c += 32;
+      current += static_cast<char>(c);
+    } else {
+      take();
+    }
+  }
+  take();
+  return words;
+}
+
+void ReferenceRemove(Words& words, const std::string& word) {
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    if (words[i] == word) {
+      words.erase(words.begin() + static_cast<long>(i));
+      return;
+    }
+  }
+}
+
+// Text made of a few awkward pieces, so that words repeat and cross every kind of border.
+std::string AwkwardText(std::mt19937& rng, std::size_t size) {
+  static const std::vector<std::string> pieces = {
+      "a", "B", "ab", "AB", "Ab'", "'", "''", "don't", "X", "xyz", "XyZ", "q",
+      " ", "  ", "\r\n", "\n", "\r", "\t", std::string(1, '\0'), "-", "1", "\xe9", "\xff",
+      "\x80", "[", "`", "@", "{", "\x1a"};
+  std::uniform_int_distribution<std::size_t> pick(0, pieces.size() - 1);
+  std::uniform_int_distribution<int> endMark(0, 400);
+  std::string text;
+  while (text.size() < size) {
+    const std::string& piece = pieces[pick(rng)];
+    if (piece == "\x1a" && endMark(rng) != 0) continue;  // keep end marks rare
+    text += piece;
+  }
+  return text;
+}
+
+std::string RandomBytes(std::mt19937& rng, std::size_t size) {
+  std::uniform_int_distribution<int> byte(0, 255);
+  std::string text(size, '\0');
+  for (char& c : text) {
+    c = static_cast<char>(byte(rng));
+    if (c == 26) c = 'Z';
+  }
+  return text;
+}
+
+TEST(Differential, ExtractionMatchesTheByteRule) {
+  testing::TempDir dir;
+  std::mt19937 rng(20091120);
+  const std::size_t chunk = 1 << 20;
+  for (int round = 0; round < 40; ++round) {
+    std::string text;
+    if (round % 4 == 0) {
+      text = RandomBytes(rng, 1 + rng() % 20000);
+    } else if (round % 4 == 1) {
+      // Long enough to cross a chunk boundary, at a random offset from it.
+      text = AwkwardText(rng, chunk - 64 + rng() % 128);
+    } else {
+      text = AwkwardText(rng, 1 + rng() % 5000);
+    }
+    SCOPED_TRACE("round " + std::to_string(round) + ", " + std::to_string(text.size()) + " bytes");
+    auto list = TWordList::CreateFromFile(dir.Write("text.txt", text));
+    ASSERT_EQ(list->Words(), ReferenceExtract(text));
+  }
+}
+
+TEST(Differential, RemoveAndSubtractMatchOneRemovalAfterAnother) {
+  std::mt19937 rng(7);
+  // Small vocabularies with empty slots and duplicates, as lists from the result list have.
+  const Words vocabulary = {"", "ab", "cd", "ef", "gh", "ab'", "Two Words"};
+  std::uniform_int_distribution<std::size_t> pick(0, vocabulary.size() - 1);
+  for (int round = 0; round < 300; ++round) {
+    Words mine(rng() % 30), theirs(rng() % 30);
+    for (auto& w : mine) w = vocabulary[pick(rng)];
+    for (auto& w : theirs) w = vocabulary[pick(rng)];
+    SCOPED_TRACE("round " + std::to_string(round));
+
+    TWordList fast, other;
+    for (const auto& w : mine) fast.Add(w);
+    for (const auto& w : theirs) other.Add(w);
+    Words expected = mine;
+    if (round % 2 == 0) {
+      for (const auto& w : theirs) ReferenceRemove(expected, w);
+      fast.Subtract(other);
+    } else {
+      for (const auto& w : theirs) {
+        ReferenceRemove(expected, w);
+        fast.Remove(w);
+        ASSERT_EQ(fast.Words(), expected);
+      }
+    }
+    ASSERT_EQ(fast.Words(), expected);
+    ASSERT_EQ(fast.Count(), static_cast<int>(expected.size()));
+    for (const auto& w : vocabulary) {
+      bool present = std::find(expected.begin(), expected.end(), w) != expected.end();
+      ASSERT_EQ(fast.Contains(w), present) << w;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace velmora

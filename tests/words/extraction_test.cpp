@@ -1,0 +1,104 @@
+// Reading the distinct words of a file: the byte rule, folding, order and the end of the stream.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "WordUnit.h"
+#include "support/TempDir.h"
+
+namespace velmora {
+namespace {
+
+using Words = std::vector<std::string>;
+using testing::TempDir;
+
+struct ExtractionCase {
+  const char* name;
+  std::string text;
+  Words words;
+};
+void PrintTo(const ExtractionCase& c, std::ostream* os) { *os << c.name; }
+
+std::string Bytes(std::initializer_list<int> bytes) {
+  std::string s;
+  for (int b : bytes) s += static_cast<char>(b);
+  return s;
+}
+
+class ExtractionTest : public ::testing::TestWithParam<ExtractionCase> {};
+
+TEST_P(ExtractionTest, YieldsTheDistinctWordsInOrderOfFirstOccurrence) {
+  TempDir dir;
+  const ExtractionCase& c = GetParam();
+  auto list = TWordList::CreateFromFile(dir.Write("text.txt", c.text));
+  EXPECT_EQ(list->Words(), c.words);
+  EXPECT_EQ(list->Count(), static_cast<int>(c.words.size()));
+  EXPECT_EQ(list->FileName(), dir.path() / "text.txt");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, ExtractionTest,
+    ::testing::Values(
+        ExtractionCase{"ApostropheAndCase", "Don't STOP, don't!", {"don't", "stop"}},
+        ExtractionCase{"HyphenSplitsAndLoneLetterIsDropped", "e-mail", {"mail"}},
+        ExtractionCase{"DigitsSplit", "abc123def", {"abc", "def"}},
+        ExtractionCase{"OneLetterWordsOnly", "x y z", {}},
+        ExtractionCase{"AccentedLetterSplits", "caf\xe9s na\xefve", {"caf", "na", "ve"}},
+        ExtractionCase{"TwoApostrophesAreAWord", "a '' b ' c", {"''"}},
+        ExtractionCase{"FoldedDuplicates", "The the THE tHe", {"the"}},
+        ExtractionCase{"FirstOccurrenceOrder", "zeta alpha Zeta beta ALPHA", {"zeta", "alpha", "beta"}},
+        ExtractionCase{"LastWordWithoutSeparator", "one two", {"one", "two"}},
+        ExtractionCase{"LineEndsOfEitherKind", "one\r\ntwo\nthree\rfour", {"one", "two", "three", "four"}},
+        ExtractionCase{"EndMarkAtStart", Bytes({26}) + "hidden words", {}},
+        ExtractionCase{"EndMarkInTheMiddle", "seen" + Bytes({26}) + "hidden", {"seen"}},
+        ExtractionCase{"EndMarkAtEnd", "seen words" + Bytes({26}), {"seen", "words"}},
+        ExtractionCase{"EndMarkEndsAWord", "seen" + Bytes({26}), {"seen"}},
+        ExtractionCase{"NulBytesSeparate", Bytes({'a', 'b', 0, 'c', 'd', 0}), {"ab", "cd"}},
+        ExtractionCase{"HighBytesAndControls", Bytes({0xff, 'O', 'k', 0x80, 0x7f, 'o', 'K', 1}), {"ok"}},
+        ExtractionCase{"BracketsAndBackquoteAreNoLetters", "a[b]c`d@e{f}g", {}},
+        ExtractionCase{"EmptyFile", "", {}},
+        ExtractionCase{"NoLetters", "123 456 -- !!\r\n", {}}),
+    [](const ::testing::TestParamInfo<ExtractionCase>& info) { return info.param.name; });
+
+TEST(ExtractionAcrossChunks, WordsRunningAcrossReadBoundariesAreWhole) {
+  // The file is read in chunks of 1 MiB; put words on both sides of every boundary.
+  TempDir dir;
+  const std::size_t chunk = 1 << 20;
+  std::string text(3 * chunk + 10, ' ');
+  text.replace(chunk - 3, 6, "ABCdef");   // across the first boundary
+  text.replace(2 * chunk - 2, 2, "Xy");   // ending right at the second
+  text.replace(3 * chunk, 3, "Zed");      // starting right at the third
+  auto list = TWordList::CreateFromFile(dir.Write("text.txt", text));
+  EXPECT_EQ(list->Words(), (Words{"abcdef", "xy", "zed"}));
+}
+
+TEST(ExtractionAcrossChunks, OneWordLongerThanManyChunks) {
+  TempDir dir;
+  std::string word(5 * (1 << 20) + 7, 'Q');
+  auto list = TWordList::CreateFromFile(dir.Write("one-word.txt", word + "\n" + word));
+  ASSERT_EQ(list->Count(), 1);
+  EXPECT_EQ(list->Words()[0], std::string(word.size(), 'q'));
+}
+
+TEST(ExtractionAcrossChunks, EndMarkInALaterChunkStopsThere) {
+  TempDir dir;
+  std::string text(2 * (1 << 20), ' ');
+  text.replace(10, 5, "first");
+  text.replace((1 << 20) + 5, 7, "second\x1a");
+  text.replace(text.size() - 6, 5, "third");
+  auto list = TWordList::CreateFromFile(dir.Write("text.txt", text));
+  EXPECT_EQ(list->Words(), (Words{"first", "second"}));
+}
+
+TEST(ExtractionPaths, NamesWithSpacesAndNonAsciiCharacters) {
+  TempDir dir;
+  std::filesystem::create_directory(dir.path() / u8"mots connus \u00e9t\u00e9");
+  auto file = dir.Write(u8"mots connus \u00e9t\u00e9/d\u00e9j\u00e0 vu.txt", "Bonjour monde");
+  auto list = TWordList::CreateFromFile(file);
+  EXPECT_EQ(list->Words(), (Words{"bonjour", "monde"}));
+  EXPECT_EQ(list->FileName(), file);
+}
+
+}  // namespace
+}  // namespace velmora

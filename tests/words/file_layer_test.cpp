@@ -1,0 +1,256 @@
+// Failures of reading and appending: the code and message a user sees, and what is left.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "FileError.h"
+#include "TextFile.h"
+#include "WordUnit.h"
+#include "support/TempDir.h"
+
+namespace velmora {
+namespace {
+
+using testing::ReadBytes;
+using testing::RunInChild;
+using testing::TempDir;
+
+// The code of the FileError that `op` throws, or -1 when it throws none.
+template <typename Op>
+int ErrorCodeOf(Op op) {
+  try {
+    op();
+  } catch (const FileError& e) {
+    return e.code();
+  }
+  return -1;
+}
+
+TEST(FileErrorText, MessagesAndTheFullStopRule) {
+  const struct {
+    int code;
+    const char* message;
+    const char* shown;
+  } rows[] = {
+      {2, "File not found", "File not found."},
+      {3, "Invalid filename", "Invalid filename."},
+      {4, "Too many open files", "Too many open files."},
+      {5, "File access denied", "File access denied."},
+      {100, "Read beyond end of file", "Read beyond end of file."},
+      {101, "Disk full", "Disk full."},
+      {106, "Invalid numeric input", "Invalid numeric input."},
+      {30, "I/O error 30", "I/O error 30."},
+      {1003, "I/O error 1003", "I/O error 1003."},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.code);
+    FileError e(row.code);
+    EXPECT_EQ(e.code(), row.code);
+    EXPECT_STREQ(e.what(), row.message);
+    EXPECT_EQ(WithFullStop(e.what()), row.shown);
+  }
+  EXPECT_EQ(WithFullStop("Done (see above)"), "Done (see above)");
+  EXPECT_EQ(WithFullStop("Ends with a stop."), "Ends with a stop.");
+  EXPECT_EQ(WithFullStop("Ends with a dash -"), "Ends with a dash -");
+  EXPECT_EQ(WithFullStop("Ends with a slash/"), "Ends with a slash/.");
+  EXPECT_EQ(WithFullStop("caf\xe9"), "caf\xe9.");
+  EXPECT_EQ(WithFullStop(""), "");
+}
+
+TEST(FileErrorText, ErrnoTranslation) {
+  const struct {
+    int err;
+    FileOp op;
+    int code;
+  } rows[] = {
+      {ENOENT, FileOp::kOpen, 2},       {ENOTDIR, FileOp::kOpen, 3},
+      {ENAMETOOLONG, FileOp::kOpen, 3}, {ELOOP, FileOp::kOpen, 3},
+      {EMFILE, FileOp::kOpen, 4},       {ENFILE, FileOp::kOpen, 4},
+      {EACCES, FileOp::kOpen, 5},       {EPERM, FileOp::kOpen, 5},
+      {EISDIR, FileOp::kOpen, 5},       {EROFS, FileOp::kOpen, 5},
+      {ETXTBSY, FileOp::kOpen, 5},      {EBUSY, FileOp::kOpen, 5},
+      {ENOSPC, FileOp::kWrite, 101},    {EDQUOT, FileOp::kWrite, 101},
+      {EFBIG, FileOp::kWrite, 101},     {EIO, FileOp::kWrite, 101},
+      {EIO, FileOp::kClose, 101},       {EIO, FileOp::kRead, 30},
+      // Raw numbers that would read as another message move out of the way.
+      {ESRCH, FileOp::kRead, 1003},     {ENETDOWN, FileOp::kRead, 1100},
+      {ENETUNREACH, FileOp::kRead, 1101}, {EISCONN, FileOp::kWrite, 1106},
+      {ENXIO, FileOp::kOpen, ENXIO},    {ESTALE, FileOp::kRead, ESTALE},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.err);
+    EXPECT_EQ(CodeFromErrno(row.err, row.op), row.code);
+  }
+}
+
+class FileLayerTest : public ::testing::Test {
+ protected:
+  TempDir dir;
+};
+
+TEST_F(FileLayerTest, OpeningForReadingFails) {
+  auto file = dir.Write("plain.txt", "words");
+  ASSERT_EQ(::mkfifo((dir.path() / "fifo").c_str(), 0600), 0);
+  ASSERT_EQ(::symlink("loop", (dir.path() / "loop").c_str()), 0);
+  const struct {
+    const char* name;
+    std::filesystem::path path;
+    int code;
+  } rows[] = {
+      {"missing file", dir.path() / "missing.txt", kFileNotFound},
+      {"missing folder", dir.path() / "no-folder" / "file.txt", kFileNotFound},
+      {"file used as a folder", file / "inner.txt", kInvalidFilename},
+      {"name too long", dir.path() / std::string(300, 'n'), kInvalidFilename},
+      {"symbolic link loop", dir.path() / "loop", kInvalidFilename},
+      {"folder", dir.path(), kAccessDenied},
+      {"fifo without writer", dir.path() / "fifo", kAccessDenied},
+      {"endless device", "/dev/zero", kAccessDenied},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(ErrorCodeOf([&] { TWordList::CreateFromFile(row.path); }), row.code);
+  }
+}
+
+TEST_F(FileLayerTest, OpeningForAppendingFailsAndWritesNothing) {
+  auto file = dir.Write("plain.txt", "words");
+  auto list = std::make_unique<TWordList>();
+  list->Add("alpha");
+  const struct {
+    const char* name;
+    std::filesystem::path path;
+    int code;
+  } rows[] = {
+      {"missing file", dir.path() / "missing.txt", kFileNotFound},
+      {"file used as a folder", file / "inner.txt", kInvalidFilename},
+      {"folder", dir.path(), kAccessDenied},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(ErrorCodeOf([&] { list->AppendToFile(row.path); }), row.code);
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "missing.txt"));
+  ASSERT_EQ(::mkfifo((dir.path() / "fifo").c_str(), 0600), 0);
+  EXPECT_EQ(ErrorCodeOf([&] { list->AppendToFile(dir.path() / "fifo"); }), kAccessDenied);
+  EXPECT_EQ(ReadBytes(file), "words");
+  EXPECT_EQ(list->Count(), 1);
+}
+
+TEST_F(FileLayerTest, UnreadableAndReadOnlyFilesAreDenied) {
+  auto file = dir.Write("private.txt", "secret words");
+  ASSERT_EQ(::chmod(file.c_str(), 0600), 0);
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+  auto readOnly = dir.Write("read-only.txt", "known");
+  ASSERT_EQ(::chmod(readOnly.c_str(), 0644), 0);
+  int result = RunInChild([&] {
+    if (!testing::DropPrivileges()) return 200;
+    int read = ErrorCodeOf([&] { TWordList::CreateFromFile(file); });
+    TWordList list;
+    list.Add("alpha");
+    int append = ErrorCodeOf([&] { list.AppendToFile(readOnly); });
+    return read == kAccessDenied && append == kAccessDenied ? 0 : 1;
+  });
+  if (result == 200) GTEST_SKIP() << "cannot drop privileges to user 65534 here";
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(ReadBytes(readOnly), "known");
+}
+
+TEST_F(FileLayerTest, ImmutableFileRefusesTheAppend) {
+  auto file = dir.Write("known.txt", "known");
+  std::string chattr = "chattr +i '" + file.string() + "' 2>/dev/null";
+  if (std::system(chattr.c_str()) != 0) GTEST_SKIP() << "chattr +i is not available on this file system";
+  TWordList list;
+  list.Add("alpha");
+  int code = ErrorCodeOf([&] { list.AppendToFile(file); });
+  std::system(("chattr -i '" + file.string() + "'").c_str());
+  EXPECT_EQ(code, kAccessDenied);
+  EXPECT_EQ(ReadBytes(file), "known");
+}
+
+TEST_F(FileLayerTest, TooManyOpenFiles) {
+  auto file = dir.Write("known.txt", "known");
+  int result = RunInChild([&] {
+    // Use up every descriptor below a low limit, then ask for one more.
+    rlimit limit{16, 16};
+    if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) return 200;
+    // Throw once while descriptors are free: the undefined-behaviour checker reads
+    // /proc/self/maps the first time it checks a FileError, which it cannot do later.
+    ErrorCodeOf([] { throw FileError(kTooManyOpenFiles); });
+    while (::open("/dev/null", O_RDONLY) >= 0) {
+    }
+    TWordList list;
+    list.Add("alpha");
+    int read = ErrorCodeOf([&] { TWordList::CreateFromFile(file); });
+    int append = ErrorCodeOf([&] { list.AppendToFile(file); });
+    return read == kTooManyOpenFiles && append == kTooManyOpenFiles ? 0 : 1;
+  });
+  if (result == 200) GTEST_SKIP() << "cannot lower RLIMIT_NOFILE here";
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(ReadBytes(file), "known");
+}
+
+TEST_F(FileLayerTest, DiskFullOnTheFirstWrite) {
+  TWordList list;
+  list.Add("alpha");
+  EXPECT_EQ(ErrorCodeOf([&] { list.AppendToFile("/dev/full"); }), kDiskFull);
+}
+
+TEST_F(FileLayerTest, DiskFullPartWayKeepsWhatWasWritten) {
+  // A file size limit makes the write fail part-way, as a full disk does.
+  auto file = dir.Write("known.txt", "known");
+  const std::size_t limit = 100000;
+  int result = RunInChild([&] {
+    ::signal(SIGXFSZ, SIG_IGN);
+    rlimit fsize{limit, limit};
+    if (::setrlimit(RLIMIT_FSIZE, &fsize) != 0) return 200;
+    TWordList list;
+    for (int i = 0; i < 50000; ++i) list.Add("word" + std::to_string(i));
+    return ErrorCodeOf([&] { list.AppendToFile(file); }) == kDiskFull ? 0 : 1;
+  });
+  if (result == 200) GTEST_SKIP() << "cannot lower RLIMIT_FSIZE here";
+  EXPECT_EQ(result, 0);
+  std::string after = ReadBytes(file);
+  EXPECT_EQ(after.size(), limit) << "every byte up to the limit was written";
+  EXPECT_EQ(after.substr(0, 17), "known word0 word1");
+}
+
+TEST_F(FileLayerTest, FileThatShrinksWhileBeingRead) {
+  std::string text(3 << 20, 'a');
+  auto file = dir.Write("shrinking.txt", text);
+  TReadFile reader(file);
+  std::vector<char> buffer(1 << 20);
+  ASSERT_EQ(reader.Read(buffer.data(), buffer.size()), buffer.size());
+  std::filesystem::resize_file(file, 1 << 19);
+  EXPECT_EQ(ErrorCodeOf([&] {
+              while (reader.Read(buffer.data(), buffer.size()) > 0) {
+              }
+            }),
+            kReadBeyondEnd);
+}
+
+TEST_F(FileLayerTest, AFailedReadReleasesTheFileAndKeepsNothingOpen) {
+  // A list that fails to load leaves no descriptor behind: a thousand failures in a row
+  // under a limit of 64 descriptors still fail with the same error.
+  auto folder = dir.path();
+  int result = RunInChild([&] {
+    rlimit limit{64, 64};
+    if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) return 200;
+    for (int i = 0; i < 1000; ++i)
+      if (ErrorCodeOf([&] { TWordList::CreateFromFile(folder); }) != kAccessDenied) return 1;
+    return 0;
+  });
+  if (result == 200) GTEST_SKIP() << "cannot lower RLIMIT_NOFILE here";
+  EXPECT_EQ(result, 0);
+}
+
+}  // namespace
+}  // namespace velmora

@@ -1,0 +1,182 @@
+// Operations on finished lists, the result list hand-over and the dictionary append.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "FileError.h"
+#include "WordUnit.h"
+#include "support/MemoryResultList.h"
+#include "support/TempDir.h"
+
+namespace velmora {
+namespace {
+
+using testing::MemoryResultList;
+using testing::TempDir;
+using Words = std::vector<std::string>;
+
+std::unique_ptr<TWordList> ListOf(const Words& words) {
+  auto list = std::make_unique<TWordList>();
+  for (const auto& w : words) list->Add(w);
+  return list;
+}
+
+TEST(ListOperations, AddAndContainsKeepStepAfterEveryChange) {
+  auto list = ListOf({"alpha", "beta", "gamma", "beta"});
+  EXPECT_EQ(list->Count(), 4);
+  EXPECT_TRUE(list->Contains("beta"));
+  EXPECT_FALSE(list->Contains("Beta"));
+  EXPECT_FALSE(list->Contains("delta"));
+
+  list->DeleteAt(1);
+  EXPECT_EQ(list->Words(), (Words{"alpha", "gamma", "beta"}));
+  EXPECT_TRUE(list->Contains("beta")) << "the second copy is still there";
+  list->Remove("beta");
+  EXPECT_FALSE(list->Contains("beta"));
+  list->Add("beta");
+  list->Add("");
+  EXPECT_TRUE(list->Contains("beta"));
+  EXPECT_TRUE(list->Contains(""));
+  EXPECT_EQ(list->Words(), (Words{"alpha", "gamma", "beta", ""}));
+}
+
+TEST(ListOperations, RemoveTakesOnlyTheFirstMatch) {
+  auto list = ListOf({"a1", "b2", "a1", "c3"});
+  list->Remove("zz");
+  EXPECT_EQ(list->Count(), 4);
+  list->Remove("a1");
+  EXPECT_EQ(list->Words(), (Words{"b2", "a1", "c3"}));
+  auto empty = ListOf({});
+  empty->Remove("a1");
+  EXPECT_EQ(empty->Count(), 0);
+}
+
+struct SubtractCase {
+  const char* name;
+  Words mine, theirs, left;
+};
+void PrintTo(const SubtractCase& c, std::ostream* os) { *os << c.name; }
+
+class SubtractTest : public ::testing::TestWithParam<SubtractCase> {};
+
+TEST_P(SubtractTest, RemovesEachWordOfTheOtherListInTurn) {
+  const SubtractCase& c = GetParam();
+  auto mine = ListOf(c.mine);
+  auto theirs = ListOf(c.theirs);
+  mine->Subtract(*theirs);
+  EXPECT_EQ(mine->Words(), c.left);
+  EXPECT_EQ(mine->Count(), static_cast<int>(c.left.size()));
+  EXPECT_EQ(theirs->Words(), c.theirs) << "the other list is left alone";
+  for (const auto& w : c.left) EXPECT_TRUE(mine->Contains(w)) << w;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SubtractTest,
+    ::testing::Values(
+        SubtractCase{"OtherEmpty", {"one", "two"}, {}, {"one", "two"}},
+        SubtractCase{"FromEmpty", {}, {"one"}, {}},
+        SubtractCase{"KeepsOrderOfTheRest", {"we", "saw", "the", "cat"}, {"the", "we", "dog"}, {"saw", "cat"}},
+        SubtractCase{"Everything", {"ab", "cd"}, {"cd", "ab"}, {}},
+        SubtractCase{"OneRemovalPerCopyInTheOther", {"x1", "yy", "x1", "x1"}, {"x1", "x1"}, {"yy", "x1"}},
+        SubtractCase{"EmptySlotsCountAsWords", {"", "ab", "", ""}, {"", "zz", ""}, {"ab", ""}}),
+    [](const ::testing::TestParamInfo<SubtractCase>& info) { return info.param.name; });
+
+TEST(ListOperations, SubtractFromItselfLeavesNothing) {
+  auto list = ListOf({"ab", "cd", "ab"});
+  list->Subtract(*list);
+  EXPECT_EQ(list->Count(), 0);
+  EXPECT_FALSE(list->Contains("ab"));
+}
+
+TEST(ResultListHandOver, FillReplacesEntriesUnticked) {
+  MemoryResultList result({{"old", true}});
+  ListOf({"alpha", "beta"})->FillCheckList(result);
+  ASSERT_EQ(result.EntryCount(), 2);
+  EXPECT_EQ(result.EntryText(0), "alpha");
+  EXPECT_EQ(result.EntryText(1), "beta");
+  EXPECT_FALSE(result.EntryChecked(0));
+  EXPECT_FALSE(result.EntryChecked(1));
+}
+
+TEST(ResultListHandOver, CreateFromCheckedKeepsOneSlotPerEntry) {
+  MemoryResultList result({{"first", false}, {"Two Words", true}, {"third", false}});
+  auto list = TWordList::CreateFromChecked(result);
+  EXPECT_EQ(list->Words(), (Words{"", "Two Words", ""}));
+  EXPECT_EQ(list->Count(), 3);
+  EXPECT_TRUE(list->FileName().empty());
+  EXPECT_EQ(TWordList::CreateFromChecked(MemoryResultList())->Count(), 0);
+}
+
+struct AppendCase {
+  const char* name;
+  std::string before;
+  MemoryResultList::Entry entries[3];
+  int entryCount;
+  std::string after;
+};
+void PrintTo(const AppendCase& c, std::ostream* os) { *os << c.name; }
+
+class AppendTest : public ::testing::TestWithParam<AppendCase> {};
+
+TEST_P(AppendTest, WritesASpaceBeforeEverySlotAndNothingElse) {
+  const AppendCase& c = GetParam();
+  TempDir dir;
+  auto file = dir.Write("known.txt", c.before);
+  MemoryResultList result(std::vector<MemoryResultList::Entry>(c.entries, c.entries + c.entryCount));
+  TWordList::CreateFromChecked(result)->AppendToFile(file);
+  EXPECT_EQ(testing::ReadBytes(file), c.after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Format, AppendTest,
+    ::testing::Values(
+        AppendCase{"UntickedSlotsKeepTheirSpace", "known words",
+                   {{"alpha", true}, {"beta", false}, {"gamma", true}}, 3,
+                   "known words alpha  gamma"},
+        AppendCase{"OnlyTheSecondTicked", "x\n", {{"a", false}, {"bee", true}, {"c", false}}, 3,
+                   "x\n  bee "},
+        AppendCase{"NoEntriesWritesNothing", "keep\r\n", {}, 0, "keep\r\n"},
+        AppendCase{"EditedTextAsTyped", "", {{"Two Words", true}}, 1, " Two Words"},
+        AppendCase{"EndMarkAtTheEndIsReplaced", "old\x1a", {{"new", true}}, 1, "old new"},
+        AppendCase{"EndMarkEarlierStays", "a\x1a" "b", {{"new", true}}, 1, "a\x1a" "b new"}),
+    [](const ::testing::TestParamInfo<AppendCase>& info) { return info.param.name; });
+
+TEST(Append, AppendedWordsAreReadBackNextTime) {
+  TempDir dir;
+  auto file = dir.Write("known.txt", "Known words\x1a");
+  MemoryResultList result({{"Two Words", true}, {"skipped", false}, {"fresh", true}});
+  TWordList::CreateFromChecked(result)->AppendToFile(file);
+  EXPECT_EQ(TWordList::CreateFromFile(file)->Words(), (Words{"known", "words", "two", "fresh"}));
+}
+
+TEST(Append, LargeListInOneGo) {
+  TempDir dir;
+  auto file = dir.Write("known.txt", "start");
+  Words words;
+  std::string expected = "start";
+  for (int i = 0; i < 100000; ++i) {
+    words.push_back("w" + std::to_string(i));
+    expected += " w" + std::to_string(i);
+  }
+  ListOf(words)->AppendToFile(file);
+  EXPECT_EQ(testing::ReadBytes(file), expected);
+}
+
+TEST(Append, MissingFileIsNotCreated) {
+  TempDir dir;
+  auto file = dir.path() / "missing.txt";
+  auto list = ListOf({"alpha"});
+  try {
+    list->AppendToFile(file);
+    FAIL() << "appending to a missing file succeeded";
+  } catch (const FileError& e) {
+    EXPECT_EQ(e.code(), kFileNotFound);
+    EXPECT_STREQ(e.what(), "File not found");
+  }
+  EXPECT_FALSE(std::filesystem::exists(file));
+  EXPECT_EQ(list->Words(), (Words{"alpha"}));
+}
+
+}  // namespace
+}  // namespace velmora

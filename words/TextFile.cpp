@@ -1,0 +1,221 @@
+#include "TextFile.h"
+
+#include <cstring>
+
+#include "FileError.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace velmora {
+
+namespace {
+constexpr char kEndOfFileMark = 26;
+}
+
+#ifdef _WIN32
+
+namespace {
+
+[[noreturn]] void ThrowLastError() {
+  DWORD err = GetLastError();
+  if (err == ERROR_DISK_FULL || err == ERROR_HANDLE_DISK_FULL) throw FileError(kDiskFull);
+  throw FileError(static_cast<int>(err));
+}
+
+HANDLE OpenExisting(const std::filesystem::path& fileName, DWORD access) {
+  HANDLE handle = CreateFileW(fileName.c_str(), access, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) ThrowLastError();
+  if (GetFileType(handle) != FILE_TYPE_DISK) {
+    CloseHandle(handle);
+    throw FileError(kAccessDenied);
+  }
+  return handle;
+}
+
+}  // namespace
+
+TReadFile::TReadFile(const std::filesystem::path& fileName)
+    : handle_(OpenExisting(fileName, GENERIC_READ)) {}
+
+TReadFile::~TReadFile() { Close(); }
+
+void TReadFile::Close() noexcept {
+  if (handle_) CloseHandle(handle_);
+  handle_ = nullptr;
+}
+
+std::size_t TReadFile::Read(char* buffer, std::size_t size) {
+  if (ended_ || size == 0) return 0;
+  DWORD want = size > (1u << 30) ? (1u << 30) : static_cast<DWORD>(size);
+  DWORD got = 0;
+  if (!ReadFile(handle_, buffer, want, &got, nullptr)) ThrowLastError();
+  if (got == 0) {
+    ended_ = true;
+    return 0;
+  }
+  if (const void* mark = std::memchr(buffer, kEndOfFileMark, got)) {
+    got = static_cast<DWORD>(static_cast<const char*>(mark) - buffer);
+    ended_ = true;
+  }
+  readSoFar_ += got;
+  return got;
+}
+
+TAppendFile::TAppendFile(const std::filesystem::path& fileName)
+    : handle_(OpenExisting(fileName, GENERIC_READ | GENERIC_WRITE)) {
+  LARGE_INTEGER size{};
+  if (!GetFileSizeEx(handle_, &size)) {
+    Close();
+    ThrowLastError();
+  }
+  LARGE_INTEGER at = size;
+  if (size.QuadPart > 0) {
+    LARGE_INTEGER last{};
+    last.QuadPart = size.QuadPart - 1;
+    char byte = 0;
+    DWORD got = 0;
+    if (SetFilePointerEx(handle_, last, nullptr, FILE_BEGIN) &&
+        ReadFile(handle_, &byte, 1, &got, nullptr) && got == 1 && byte == kEndOfFileMark)
+      at = last;
+  }
+  if (!SetFilePointerEx(handle_, at, nullptr, FILE_BEGIN)) {
+    DWORD err = GetLastError();
+    CloseHandle(handle_);
+    handle_ = nullptr;
+    throw FileError(static_cast<int>(err));
+  }
+}
+
+TAppendFile::~TAppendFile() {
+  if (handle_) CloseHandle(handle_);
+}
+
+void TAppendFile::Write(const char* data, std::size_t size) {
+  while (size > 0) {
+    DWORD want = size > (1u << 30) ? (1u << 30) : static_cast<DWORD>(size);
+    DWORD put = 0;
+    if (!WriteFile(handle_, data, want, &put, nullptr)) ThrowLastError();
+    if (put == 0) throw FileError(kDiskFull);
+    data += put;
+    size -= put;
+  }
+}
+
+void TAppendFile::Close() {
+  HANDLE handle = handle_;
+  handle_ = nullptr;
+  if (handle && !CloseHandle(handle)) ThrowLastError();
+}
+
+#else  // POSIX
+
+namespace {
+
+[[noreturn]] void ThrowErrno(int err, FileOp op) { throw FileError(CodeFromErrno(err, op)); }
+
+// Opens an existing file; a path that names no regular file (a folder, a FIFO, a device)
+// is refused as a folder is on Windows, so that reading never hangs on a pipe.
+int OpenExisting(const std::filesystem::path& fileName, int flags, bool allowDevice) {
+  int fd;
+  do {
+    fd = ::open(fileName.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) ThrowErrno(errno, FileOp::kOpen);
+  struct stat st {};
+  bool usable = ::fstat(fd, &st) == 0 &&
+                (S_ISREG(st.st_mode) || (allowDevice && S_ISCHR(st.st_mode)));
+  if (!usable) {
+    ::close(fd);
+    throw FileError(kAccessDenied);
+  }
+  // Back to blocking I/O: O_NONBLOCK was only there so that opening a FIFO cannot hang.
+  int fl = ::fcntl(fd, F_GETFL);
+  if (fl >= 0) ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
+  return fd;
+}
+
+}  // namespace
+
+TReadFile::TReadFile(const std::filesystem::path& fileName)
+    : fd_(OpenExisting(fileName, O_RDONLY, /*allowDevice=*/false)) {
+  struct stat st {};
+  if (::fstat(fd_, &st) == 0) expectedSize_ = static_cast<std::uint64_t>(st.st_size);
+#ifdef POSIX_FADV_SEQUENTIAL
+  ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
+#endif
+}
+
+TReadFile::~TReadFile() { Close(); }
+
+void TReadFile::Close() noexcept {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+std::size_t TReadFile::Read(char* buffer, std::size_t size) {
+  if (ended_ || size == 0) return 0;
+  ssize_t got;
+  do {
+    got = ::read(fd_, buffer, size);
+  } while (got < 0 && (errno == EINTR || errno == EAGAIN));
+  if (got < 0) ThrowErrno(errno, FileOp::kRead);
+  if (got == 0) {
+    ended_ = true;
+    // The file was cut short while it was being read: the words seen so far are no
+    // faithful picture of it.
+    if (readSoFar_ < expectedSize_) throw FileError(kReadBeyondEnd);
+    return 0;
+  }
+  readSoFar_ += static_cast<std::uint64_t>(got);
+  if (const void* mark = std::memchr(buffer, kEndOfFileMark, static_cast<std::size_t>(got))) {
+    got = static_cast<const char*>(mark) - buffer;
+    ended_ = true;
+  }
+  return static_cast<std::size_t>(got);
+}
+
+TAppendFile::TAppendFile(const std::filesystem::path& fileName)
+    : fd_(OpenExisting(fileName, O_RDWR, /*allowDevice=*/true)) {
+  off_t end = ::lseek(fd_, 0, SEEK_END);
+  if (end > 0) {
+    char last = 0;
+    if (::pread(fd_, &last, 1, end - 1) == 1 && last == kEndOfFileMark) {
+      ::lseek(fd_, end - 1, SEEK_SET);
+    }
+  }
+}
+
+TAppendFile::~TAppendFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+void TAppendFile::Write(const char* data, std::size_t size) {
+  while (size > 0) {
+    ssize_t put = ::write(fd_, data, size);
+    if (put < 0) {
+      if (errno == EINTR || errno == EAGAIN) continue;
+      ThrowErrno(errno, FileOp::kWrite);
+    }
+    if (put == 0) throw FileError(kDiskFull);
+    data += put;
+    size -= static_cast<std::size_t>(put);
+  }
+}
+
+void TAppendFile::Close() {
+  int fd = fd_;
+  fd_ = -1;
+  if (fd >= 0 && ::close(fd) != 0 && errno != EINTR) ThrowErrno(errno, FileOp::kClose);
+}
+
+#endif
+
+}  // namespace velmora

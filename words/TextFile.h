@@ -1,0 +1,60 @@
+// The file layer of the word lists: open an existing file, stream its bytes in large
+// chunks, or append bytes at its end. Every failure is a FileError.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+
+namespace velmora {
+
+// An existing regular file opened for reading. Others may read it meanwhile but not write
+// it (on Windows; elsewhere no locking). The stream ends at the physical end of the file or
+// just before its first byte 26, whichever comes first.
+class TReadFile {
+ public:
+  explicit TReadFile(const std::filesystem::path& fileName);
+  ~TReadFile();
+  TReadFile(const TReadFile&) = delete;
+  TReadFile& operator=(const TReadFile&) = delete;
+
+  // Fills `buffer` with up to `size` bytes of the stream; 0 once the stream has ended.
+  std::size_t Read(char* buffer, std::size_t size);
+  // Closes the file; the destructor closes it too.
+  void Close() noexcept;
+
+ private:
+#ifdef _WIN32
+  void* handle_ = nullptr;
+#else
+  int fd_ = -1;
+  std::uint64_t expectedSize_ = 0;  // the size at opening, to notice a file that shrinks
+#endif
+  std::uint64_t readSoFar_ = 0;
+  bool ended_ = false;
+};
+
+// An existing file opened for appending: writing starts at its current end. A file whose
+// last byte is 26 (an old end-of-file mark that would hide whatever follows it from the
+// next reading) is continued at that byte, which the appended bytes replace.
+class TAppendFile {
+ public:
+  explicit TAppendFile(const std::filesystem::path& fileName);
+  ~TAppendFile();
+  TAppendFile(const TAppendFile&) = delete;
+  TAppendFile& operator=(const TAppendFile&) = delete;
+
+  // Writes all of `data` or throws; what was written before a failure stays in the file.
+  void Write(const char* data, std::size_t size);
+  // Closes the file and reports a failed close. The destructor closes without reporting.
+  void Close();
+
+ private:
+#ifdef _WIN32
+  void* handle_ = nullptr;
+#else
+  int fd_ = -1;
+#endif
+};
+
+}  // namespace velmora
