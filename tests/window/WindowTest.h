@@ -1,0 +1,123 @@
+// Shared pieces of the window tests: the one application of the test program, the recorder
+// that stands in for the person at the desktop, and a fixture with a fresh window and a fresh
+// temporary folder per test.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Build.h"
+#include "Dialogs.h"
+#include "main.h"
+
+namespace velmora::testing {
+
+// The QApplication of the test program. It is made when the tests run, not when they are
+// listed, so listing works on a machine without a display.
+class QtEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override;
+  void TearDown() override;
+};
+
+// What a message or error box showed.
+struct TShownBox {
+  QString caption;
+  QString text;
+  QMessageBox::Icon icon;
+  QMessageBox::StandardButtons buttons;
+};
+
+// What a file dialog offered when it was opened.
+struct TShownFileDialog {
+  QString directory;
+  QStringList selected;
+  int fileMode;
+  int acceptMode;
+  QStringList nameFilters;
+  QString defaultSuffix;
+  QString title;
+};
+
+// Stands in for the person: answers file dialogs and prompts from scripts and records the
+// boxes, dialogs and editor launches the program asked for. Installs itself into the seams
+// for its lifetime.
+class TDesktop {
+ public:
+  TDesktop();
+  ~TDesktop();
+
+  // Names the next file dialogs give, first to last; an empty name cancels the dialog.
+  std::deque<QString> fileChoices;
+  // Answers the next input prompt: gets the real dialog, returns its result code. Without an
+  // answer a prompt counts as a test failure and is cancelled.
+  std::deque<std::function<int(TInputDialog&)>> promptAnswers;
+
+  std::vector<TShownBox> boxes;
+  std::vector<TShownFileDialog> fileDialogs;
+  std::vector<std::string> prompts;  // the prompt lines shown, in order
+  std::vector<std::filesystem::path> opened;
+
+  // The texts of the error boxes shown.
+  QStringList Errors() const;
+};
+
+// Types `text` into the prompt's field in place of what it holds, then presses `key` there.
+std::function<int(TInputDialog&)> Type(const QString& text, Qt::Key key = Qt::Key_Return);
+// Presses Escape in the prompt.
+std::function<int(TInputDialog&)> Cancel();
+
+// Whole-file bytes.
+void WriteBytes(const std::filesystem::path& file, const std::string& bytes);
+std::string ReadBytes(const std::filesystem::path& file);
+
+class WindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Creates and shows the window of `build`, as the program entry does.
+  void Start(TFormBuild build = FullBuild());
+
+  // A file in the test's folder (whose name holds spaces and non-ASCII letters).
+  std::filesystem::path File(const std::string& name, const std::string& bytes);
+  std::filesystem::path Folder() const;
+
+  void Click(QPushButton* button);
+  void ChooseDictionary(const std::filesystem::path& file);
+  void ChooseCompareFile(const std::filesystem::path& file);
+  void ChooseDictionary(const QString& name);
+  void ChooseCompareFile(const QString& name);
+
+  // The result list.
+  QStringList Entries() const;
+  std::vector<bool> Ticks() const;
+  int Selected() const;
+  QString Counter() const;
+  void ClickEntry(int row);      // on its text: selects it
+  void ClickCheckBox(int row);   // on its tick box: toggles it
+  void DoubleClickEntry(int row);
+  void PressKey(Qt::Key key);    // a key pressed in the result list
+
+  // Fills the result list by a comparison of two small files; every entry ends up ticked.
+  void CompareWords(const std::string& known, const std::string& text);
+
+  TDesktop desktop;
+  std::unique_ptr<TForm1> form;
+
+ private:
+  QTemporaryDir dir_;
+};
+
+}  // namespace velmora::testing

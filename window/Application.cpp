@@ -1,0 +1,83 @@
+#include "Application.h"
+
+#include <QDesktopServices>
+#include <QDialog>
+#include <QFileDialog>
+#include <QUrl>
+
+#include "FileError.h"
+#include "Shell.h"
+
+namespace velmora {
+
+namespace {
+
+QString& TitleStorage() {
+  static QString title;
+  return title;
+}
+
+}  // namespace
+
+TSeams TSeams::Defaults() {
+  TSeams seams;
+  seams.execDialog = [](QDialog& dialog) { return dialog.exec(); };
+  seams.chooseFile = [](QFileDialog& dialog) {
+    if (dialog.exec() != QDialog::Accepted) return QString();
+    return dialog.selectedFiles().value(0);
+  };
+  seams.openInEditor = OpenInSystemEditor;
+  return seams;
+}
+
+TSeams& Seams() {
+  static TSeams seams = TSeams::Defaults();
+  return seams;
+}
+
+TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+
+QString TApplication::Title() { return TitleStorage(); }
+
+void TApplication::SetTitle(const QString& title) { TitleStorage() = title; }
+
+void TApplication::ShowException(std::exception_ptr error) noexcept {
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception& e) {
+    ShowErrorBox(e.what());
+  } catch (...) {
+    ShowErrorBox("Unknown error");
+  }
+}
+
+void TApplication::ShowErrorBox(const std::string& message) noexcept {
+  try {
+    QMessageBox box(QMessageBox::Critical, Title(),
+                    QString::fromLocal8Bit(WithFullStop(message)), QMessageBox::Ok,
+                    QApplication::activeWindow());
+    box.setDefaultButton(QMessageBox::Ok);
+    Seams().execDialog(box);
+  } catch (...) {
+    // Nothing sensible is left to do when even the error box cannot be shown; the event loop
+    // goes on.
+  }
+}
+
+bool TApplication::notify(QObject* receiver, QEvent* event) {
+  try {
+    return QApplication::notify(receiver, event);
+  } catch (...) {
+    ShowException(std::current_exception());
+    return false;
+  }
+}
+
+void ShowMessage(const QString& text) {
+  QMessageBox box(QMessageBox::NoIcon, TApplication::Title(), text, QMessageBox::Ok,
+                  QApplication::activeWindow());
+  box.setDefaultButton(QMessageBox::Ok);
+  Seams().execDialog(box);
+}
+
+}  // namespace velmora

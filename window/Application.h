@@ -1,0 +1,91 @@
+// The application object, its error box and the one way handlers are connected.
+//
+// Every handler of the window is connected through SafeConnect: whatever a handler throws is
+// caught at its connection and shown in the error box, and the event loop goes on with the next
+// event. Exceptions never unwind through Qt's own frames. TApplication::notify is the backstop
+// for anything thrown outside such a connection.
+#pragma once
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QString>
+
+#include <exception>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <utility>
+
+class QDialog;
+class QFileDialog;
+class QWidget;
+
+namespace velmora {
+
+// The places where the program waits for a person or leaves the process. Tests replace these;
+// everything else in a test is the real thing.
+struct TSeams {
+  // Shows a fully built modal dialog (message box, error box, input prompt) and returns its
+  // result code. The default runs the dialog's own event loop.
+  std::function<int(QDialog&)> execDialog;
+  // Lets the user pick a name in a fully built file dialog; empty when cancelled.
+  std::function<QString(QFileDialog&)> chooseFile;
+  // Opens a file in the text editor.
+  std::function<void(const std::filesystem::path& file, QWidget* owner)> openInEditor;
+
+  static TSeams Defaults();
+};
+
+// The seams in use; tests assign to it and restore TSeams::Defaults() afterwards.
+TSeams& Seams();
+
+class TApplication : public QApplication {
+  Q_OBJECT
+ public:
+  TApplication(int& argc, char** argv);
+
+  // The title names the program and captions every message and error box.
+  static QString Title();
+  static void SetTitle(const QString& title);
+
+  // Shows the error that is being handled (call inside a catch) in the error box.
+  static void ShowException(std::exception_ptr error) noexcept;
+  // The error box: stop icon, OK, captioned with the title, the message with a full stop
+  // appended when its last character's code is above that of the full stop.
+  static void ShowErrorBox(const std::string& message) noexcept;
+
+  bool notify(QObject* receiver, QEvent* event) override;
+};
+
+// A message box with an OK button, captioned with the application title.
+void ShowMessage(const QString& text);
+
+// Runs `f`; whatever it throws is shown in the error box.
+template <typename F>
+void RunGuarded(F&& f) noexcept {
+  try {
+    f();
+  } catch (...) {
+    TApplication::ShowException(std::current_exception());
+  }
+}
+
+// Connects `handler` to `signal` so that no exception leaves it: whatever it throws is shown in
+// the error box. The handler may take the signal's arguments or fewer.
+template <typename Sender, typename Signal, typename Handler>
+QMetaObject::Connection SafeConnect(Sender* sender, Signal signal, QObject* context,
+                                    Handler handler) {
+  return QObject::connect(sender, signal, context,
+                          [handler = std::move(handler)](auto&&... args) noexcept {
+                            try {
+                              if constexpr (std::is_invocable_v<Handler&, decltype(args)...>)
+                                handler(std::forward<decltype(args)>(args)...);
+                              else
+                                handler();
+                            } catch (...) {
+                              TApplication::ShowException(std::current_exception());
+                            }
+                          });
+}
+
+}  // namespace velmora

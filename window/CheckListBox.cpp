@@ -1,0 +1,217 @@
+#include "CheckListBox.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+#include "Shell.h"
+
+namespace velmora {
+
+// ---- TCheckListModel ----
+
+void TCheckListModel::SetText(int row, std::string text) {
+  entries_[row].text = std::move(text);
+  const QModelIndex at = index(row);
+  emit dataChanged(at, at, {Qt::DisplayRole});
+}
+
+void TCheckListModel::SetChecked(int row, bool checked) {
+  Entry& entry = entries_[row];
+  if (entry.checked == checked) return;
+  entry.checked = checked;
+  checkedCount_ += checked ? 1 : -1;
+  const QModelIndex at = index(row);
+  emit dataChanged(at, at, {Qt::CheckStateRole});
+}
+
+void TCheckListModel::SetAllChecked(bool checked) {
+  for (Entry& entry : entries_) entry.checked = checked;
+  checkedCount_ = checked ? Count() : 0;
+  AllChanged(Qt::CheckStateRole);
+}
+
+void TCheckListModel::InvertChecked() {
+  for (Entry& entry : entries_) entry.checked = !entry.checked;
+  checkedCount_ = Count() - checkedCount_;
+  AllChanged(Qt::CheckStateRole);
+}
+
+void TCheckListModel::Append(std::string text) {
+  const int row = Count();
+  beginInsertRows({}, row, row);
+  entries_.push_back({std::move(text), false});
+  endInsertRows();
+}
+
+void TCheckListModel::Replace(std::vector<std::string> texts) {
+  std::vector<Entry> entries;
+  entries.reserve(texts.size());
+  for (std::string& text : texts) entries.push_back({std::move(text), false});
+  beginResetModel();
+  entries_ = std::move(entries);
+  checkedCount_ = 0;
+  endResetModel();
+}
+
+void TCheckListModel::RemoveAt(int row) {
+  beginRemoveRows({}, row, row);
+  if (entries_[row].checked) --checkedCount_;
+  entries_.erase(entries_.begin() + row);
+  endRemoveRows();
+}
+
+void TCheckListModel::Clear() {
+  beginResetModel();
+  entries_.clear();
+  entries_.shrink_to_fit();
+  checkedCount_ = 0;
+  endResetModel();
+}
+
+void TCheckListModel::AllChanged(int role) {
+  if (entries_.empty()) return;
+  emit dataChanged(index(0), index(Count() - 1), {role});
+}
+
+int TCheckListModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : Count();
+}
+
+QVariant TCheckListModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || index.row() >= Count()) return {};
+  const Entry& entry = entries_[index.row()];
+  switch (role) {
+    case Qt::DisplayRole:
+      return TextToQString(entry.text);
+    case Qt::CheckStateRole:
+      return static_cast<int>(entry.checked ? Qt::Checked : Qt::Unchecked);
+    default:
+      return {};
+  }
+}
+
+bool TCheckListModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+  if (role != Qt::CheckStateRole || !index.isValid() || index.row() >= Count()) return false;
+  SetChecked(index.row(), value.toInt() == Qt::Checked);
+  emit UserToggled(index.row());
+  return true;
+}
+
+Qt::ItemFlags TCheckListModel::flags(const QModelIndex& index) const {
+  if (!index.isValid()) return Qt::NoItemFlags;
+  return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable |
+         Qt::ItemNeverHasChildren;
+}
+
+// ---- TCheckListDelegate ----
+
+QSize TCheckListDelegate::sizeHint(const QStyleOptionViewItem& option,
+                                   const QModelIndex& index) const {
+  return {QStyledItemDelegate::sizeHint(option, index).width(), kRowHeight};
+}
+
+// ---- TCheckListBox ----
+
+class TCheckListBox::UserInput {
+ public:
+  explicit UserInput(TCheckListBox& box) : box_(box) { ++box_.userInput_; }
+  ~UserInput() { --box_.userInput_; }
+
+ private:
+  TCheckListBox& box_;
+};
+
+TCheckListBox::TCheckListBox(QWidget* parent)
+    : QListView(parent), model_(new TCheckListModel(this)), delegate_(new TCheckListDelegate(this)) {
+  setModel(model_);
+  setItemDelegate(delegate_);
+  setUniformItemSizes(true);
+  setSelectionMode(QAbstractItemView::SingleSelection);
+  setSelectionBehavior(QAbstractItemView::SelectRows);
+  setEditTriggers(QAbstractItemView::NoEditTriggers);
+  setDragEnabled(false);
+  setSpacing(0);
+  connect(model_, &TCheckListModel::UserToggled, this, [this] { emit ClickCheck(); });
+}
+
+void TCheckListBox::RemoveAllEntries() { model_->Clear(); }
+
+void TCheckListBox::AddEntry(std::string text) { model_->Append(std::move(text)); }
+
+void TCheckListBox::ReplaceEntries(std::vector<std::string> texts) {
+  model_->Replace(std::move(texts));
+}
+
+int TCheckListBox::ItemIndex() const {
+  const QModelIndexList rows = selectionModel()->selectedRows();
+  return rows.isEmpty() ? -1 : rows.first().row();
+}
+
+void TCheckListBox::SetItemIndex(int index) {
+  const bool before = programSelects_;
+  programSelects_ = true;
+  if (index >= 0 && index < model_->Count()) {
+    selectionModel()->setCurrentIndex(model_->index(index), QItemSelectionModel::ClearAndSelect);
+  } else {
+    selectionModel()->clear();
+  }
+  programSelects_ = before;
+}
+
+void TCheckListBox::DeleteSelected() {
+  const int index = ItemIndex();
+  if (index < 0) return;
+  const bool before = programSelects_;
+  programSelects_ = true;
+  model_->RemoveAt(index);
+  selectionModel()->clear();
+  programSelects_ = before;
+}
+
+QRect TCheckListBox::CheckBoxRect(int index) const {
+  QStyleOptionViewItem option;
+  initViewItemOption(&option);
+  const QModelIndex at = model_->index(index);
+  option.rect = visualRect(at);
+  delegate_->initStyleOption(&option, at);
+  return style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, this);
+}
+
+void TCheckListBox::keyPressEvent(QKeyEvent* event) {
+  // The handler sees the key first; it does not consume it, so the list's own handling
+  // (moving the selection, toggling a tick) still takes place.
+  emit KeyDown(event->key());
+  UserInput input(*this);
+  QListView::keyPressEvent(event);
+}
+
+void TCheckListBox::mousePressEvent(QMouseEvent* event) {
+  UserInput input(*this);
+  QListView::mousePressEvent(event);
+}
+
+void TCheckListBox::mouseMoveEvent(QMouseEvent* event) {
+  UserInput input(*this);
+  QListView::mouseMoveEvent(event);
+}
+
+void TCheckListBox::mouseReleaseEvent(QMouseEvent* event) {
+  UserInput input(*this);
+  QListView::mouseReleaseEvent(event);
+}
+
+void TCheckListBox::mouseDoubleClickEvent(QMouseEvent* event) {
+  {
+    UserInput input(*this);
+    QListView::mouseDoubleClickEvent(event);
+  }
+  emit DblClick();
+}
+
+void TCheckListBox::selectionChanged(const QItemSelection& selected,
+                                     const QItemSelection& deselected) {
+  QListView::selectionChanged(selected, deselected);
+  if (userInput_ > 0 && !programSelects_) emit Click();
+}
+
+}  // namespace velmora

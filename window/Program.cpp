@@ -1,0 +1,20 @@
+#include "Program.h"
+
+#include <QIcon>
+
+#include "Application.h"
+#include "main.h"
+
+namespace velmora {
+
+int RunProgram(int argc, char** argv, TFormBuild build) {
+  TApplication app(argc, argv);
+  TApplication::SetTitle(build.title);
+  TApplication::setWindowIcon(QIcon(":/velmora/velmora.png"));
+  TApplication::setDesktopFileName("org.velmora.Velmora");
+  TForm1 form(std::move(build));
+  form.show();
+  return app.exec();
+}
+
+}  // namespace velmora

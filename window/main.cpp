@@ -1,0 +1,335 @@
+#include "main.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QIcon>
+
+#include <algorithm>
+#include <map>
+
+#include "Application.h"
+#include "Shell.h"
+
+namespace velmora {
+
+namespace {
+
+QString ItemsFound(const TWordList& list) {
+  return QString::number(list.Count()) + " items found";
+}
+
+void ShowChosenPath(QLineEdit& edit, const QString& path) {
+  edit.setText(path);
+  edit.setToolTip(path);
+}
+
+}  // namespace
+
+void TLabel::SetCaption(const QString& caption) {
+  setText(caption);
+  adjustSize();
+}
+
+TForm1::TForm1(TFormBuild build, QWidget* parent)
+    : QWidget(parent), OpenDialog1(this), OpenDialog2(this), build_(std::move(build)) {
+  setObjectName(kFormName);
+  setWindowTitle(build_.title);
+  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                 Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+  setWindowIcon(QIcon(":/velmora/velmora.png"));
+  QFont font("MS Sans Serif");
+  font.setPixelSize(11);
+  setFont(font);
+  setFixedSize(386, 502);
+  move(build_.position);
+
+  CreateControls();
+  ApplyLayout();
+  ConnectHandlers();
+  RunGuarded([this] { FormCreate(); });
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::CreateControls() {
+  auto named = [this](auto* widget, const char* name) {
+    widget->setObjectName(name);
+    return widget;
+  };
+  // Created in this order so that later controls lie above earlier ones (Edit2 above the
+  // frame of GroupBox2).
+  GroupBox1 = named(new QGroupBox(this), "GroupBox1");
+  Edit1 = named(new QLineEdit(GroupBox1), "Edit1");
+  Button1 = named(new QPushButton(GroupBox1), "Button1");
+  BitBtn1 = named(new TBitBtn(GroupBox1), "BitBtn1");
+  Label1 = named(new TLabel(GroupBox1), "Label1");
+  GroupBox2 = named(new QGroupBox(this), "GroupBox2");
+  Edit2 = named(new QLineEdit(this), "Edit2");
+  Button2 = named(new QPushButton(GroupBox2), "Button2");
+  BitBtn2 = named(new TBitBtn(GroupBox2), "BitBtn2");
+  Label2 = named(new TLabel(GroupBox2), "Label2");
+  CheckListBox1 = named(new TCheckListBox(this), "CheckListBox1");
+  Button3 = named(new QPushButton(this), "Button3");
+  Button4 = named(new QPushButton(this), "Button4");
+  Button5 = named(new QPushButton(this), "Button5");
+  Button10 = named(new QPushButton(this), "Button10");
+  Button9 = named(new QPushButton(this), "Button9");
+  Label3 = named(new TLabel(this), "Label3");
+  Button6 = named(new QPushButton(this), "Button6");
+  Button7 = named(new QPushButton(this), "Button7");
+  Button8 = named(new QPushButton(this), "Button8");
+
+  Edit1->setReadOnly(true);
+  Edit2->setReadOnly(true);
+  const QIcon view(":/velmora/view.png");
+  for (TBitBtn* button : {BitBtn1, BitBtn2}) {
+    button->setIcon(view);
+    button->setIconSize(QSize(20, 20));
+  }
+  for (TLabel* label : {Label1, Label2, Label3}) label->setTextFormat(Qt::PlainText);
+  Button6->setEnabled(false);
+}
+
+void TForm1::ApplyLayout() {
+  std::map<QString, QWidget*> widgets{{kFormName, this}};
+  for (QWidget* child : findChildren<QWidget*>()) widgets[child->objectName()] = child;
+
+  for (const TControlSpec& spec : build_.controls) {
+    QWidget* widget = widgets.at(spec.name);
+    QWidget* parent = widgets.at(spec.parent);
+    if (widget->parentWidget() != parent) {
+      widget->setParent(parent);
+      widget->show();  // a reparented widget is hidden until shown again
+    }
+    widget->setGeometry(spec.geometry);
+    widget->setToolTip(spec.hint);
+    if (auto* box = qobject_cast<QGroupBox*>(widget)) box->setTitle(spec.text);
+    else if (auto* button = qobject_cast<QPushButton*>(widget)) button->setText(spec.text);
+    else if (auto* label = qobject_cast<TLabel*>(widget)) label->SetCaption(spec.text);
+    else if (auto* edit = qobject_cast<QLineEdit*>(widget)) edit->setText(spec.text);
+  }
+
+  // The focus order: the window's children by their tab places, each followed by its own
+  // children in theirs.
+  std::vector<QWidget*> order;
+  auto visit = [&](auto& self, const QString& parent) -> void {
+    std::vector<const TControlSpec*> children;
+    for (const TControlSpec& spec : build_.controls)
+      if (spec.parent == parent && spec.tab >= 0) children.push_back(&spec);
+    std::stable_sort(children.begin(), children.end(),
+                     [](const TControlSpec* a, const TControlSpec* b) { return a->tab < b->tab; });
+    for (const TControlSpec* spec : children) {
+      order.push_back(widgets.at(spec->name));
+      self(self, spec->name);
+    }
+  };
+  visit(visit, kFormName);
+  std::erase_if(order, [](QWidget* w) { return !(w->focusPolicy() & Qt::TabFocus); });
+  for (size_t i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
+}
+
+void TForm1::ConnectHandlers() {
+  SafeConnect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+  SafeConnect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
+  SafeConnect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
+  SafeConnect(BitBtn2, &QPushButton::clicked, this, [this] { BitBtn2Click(); });
+  SafeConnect(Button3, &QPushButton::clicked, this, [this] { Button3Click(); });
+  SafeConnect(Button4, &QPushButton::clicked, this, [this] { Button4Click(); });
+  SafeConnect(Button5, &QPushButton::clicked, this, [this] { Button5Click(); });
+  SafeConnect(Button6, &QPushButton::clicked, this, [this] { Button6Click(); });
+  SafeConnect(Button7, &QPushButton::clicked, this, [this] { Button7Click(); });
+  SafeConnect(Button8, &QPushButton::clicked, this, [this] { Button8Click(); });
+  SafeConnect(Button9, &QPushButton::clicked, this, [this] { Button9Click(); });
+  SafeConnect(Button10, &QPushButton::clicked, this, [this] { Button10Click(); });
+  SafeConnect(CheckListBox1, &TCheckListBox::ClickCheck, this,
+              [this] { CheckListBox1ClickCheck(); });
+  SafeConnect(CheckListBox1, &TCheckListBox::Click, this, [this] { CheckListBox1Click(); });
+  SafeConnect(CheckListBox1, &TCheckListBox::DblClick, this,
+              [this] { CheckListBox1DblClick(); });
+  SafeConnect(CheckListBox1, &TCheckListBox::KeyDown, this,
+              [this](int key) { CheckListBox1KeyDown(key); });
+}
+
+// ---- Start-up ----
+
+void TForm1::FormCreate() {
+  const QString folder = QDir::toNativeSeparators(QCoreApplication::applicationDirPath() + "/");
+  OpenDialog1.InitialDir = folder;
+  OpenDialog2.InitialDir = folder;
+  UpdateSelectionLabel();
+}
+
+void TForm1::UpdateSelectionLabel() {
+  Label3->SetCaption(QString::number(CountChecked()) + " of " +
+                     QString::number(CheckListBox1->EntryCount()) + " items selected");
+}
+
+int TForm1::CountChecked() const { return CheckListBox1->CheckedCount(); }
+
+void TForm1::SetAllChecked(bool value) { CheckListBox1->SetAllChecked(value); }
+
+QString TForm1::AboutText() {
+  return QString(
+             "Velmora was written by its author for readers who collect the words they know.\n\r"
+             "This program and its source code are distributed free and without any "
+             "warranty.\n\r"
+             "20. 11. 2009");
+}
+
+void TForm1::Button8Click() { ShowMessage(AboutText()); }
+
+// ---- Comparison workflow ----
+
+std::unique_ptr<TWordList> TForm1::LoadChosenFile(const TOpenDialog& dialog) {
+  TWaitCursor wait;
+  return TWordList::CreateFromFile(PathFromQString(dialog.FileName));
+}
+
+void TForm1::EnsureHeld(std::unique_ptr<TWordList>& list, const TOpenDialog& dialog,
+                        TLabel& label) {
+  if (list) return;
+  list = LoadChosenFile(dialog);
+  label.SetCaption(ItemsFound(*list));
+}
+
+void TForm1::Button1Click() {
+  if (!OpenDialog1.Execute()) return;
+  ShowChosenPath(*Edit1, OpenDialog1.FileName);
+  DictionaryList = LoadChosenFile(OpenDialog1);
+  Label1->SetCaption(ItemsFound(*DictionaryList));
+  if (!OpenDialog1.FileName.isEmpty() && !OpenDialog2.FileName.isEmpty()) CompareFiles();
+}
+
+void TForm1::Button2Click() {
+  if (!OpenDialog2.Execute()) return;
+  ShowChosenPath(*Edit2, OpenDialog2.FileName);
+  CompareList = LoadChosenFile(OpenDialog2);
+  Label2->SetCaption(ItemsFound(*CompareList));
+  if (!OpenDialog1.FileName.isEmpty() && !OpenDialog2.FileName.isEmpty()) CompareFiles();
+}
+
+void TForm1::CompareFiles() {
+  // A list that an earlier comparison released, or whose file failed to load, is read again
+  // from the file its dialog remembers, so the comparison never works on a released list and
+  // always sees the other file as it is now.
+  EnsureHeld(DictionaryList, OpenDialog1, *Label1);
+  EnsureHeld(CompareList, OpenDialog2, *Label2);
+
+  CompareList->Subtract(*DictionaryList);
+  CompareList->FillCheckList(*CheckListBox1);
+  if (build_.releaseListsAfterComparison) {
+    CompareList.reset();
+    DictionaryPath = DictionaryList->FileName();
+    DictionaryList.reset();
+  }
+  SetAllChecked(true);
+  UpdateSelectionLabel();
+  Button6->setEnabled(true);
+}
+
+void TForm1::Button6Click() {
+  std::filesystem::path target = DictionaryPath;
+  if (!build_.releaseListsAfterComparison) {
+    // Both lists are still held from the comparison: the compare list goes, and the words
+    // are written to the file the dictionary list was read from.
+    CompareList.reset();
+    EnsureHeld(DictionaryList, OpenDialog1, *Label1);
+  }
+  std::unique_ptr<TWordList> checked = TWordList::CreateFromChecked(*CheckListBox1);
+  if (!build_.releaseListsAfterComparison) {
+    checked->SetFileName(DictionaryList->FileName());
+    target = checked->FileName();
+  }
+  {
+    TWaitCursor wait;
+    checked->AppendToFile(target);
+  }
+  CheckListBox1->RemoveAllEntries();
+  checked.reset();
+  if (!build_.releaseListsAfterComparison) DictionaryPath = DictionaryList->FileName();
+  {
+    TWaitCursor wait;
+    DictionaryList = TWordList::CreateFromFile(DictionaryPath);
+  }
+  Label1->SetCaption(ItemsFound(*DictionaryList));
+  Button6->setEnabled(false);
+  UpdateSelectionLabel();
+}
+
+void TForm1::Button7Click() {
+  if (build_.releaseListsBeforeExit) {
+    DictionaryList.reset();
+    CompareList.reset();
+  }
+  close();
+}
+
+void TForm1::BitBtn1Click() { ViewInNotepad(OpenDialog1); }
+
+void TForm1::BitBtn2Click() { ViewInNotepad(OpenDialog2); }
+
+void TForm1::ViewInNotepad(const TOpenDialog& dialog) {
+  if (dialog.FileName.isEmpty()) return;
+  Seams().openInEditor(PathFromQString(dialog.FileName), this);
+}
+
+// ---- Result list editing ----
+
+void TForm1::Button3Click() {
+  SetAllChecked(true);
+  UpdateSelectionLabel();
+}
+
+void TForm1::Button4Click() {
+  SetAllChecked(false);
+  UpdateSelectionLabel();
+}
+
+void TForm1::Button5Click() {
+  InvertChecked();
+  UpdateSelectionLabel();
+}
+
+void TForm1::InvertChecked() { CheckListBox1->InvertChecked(); }
+
+void TForm1::Button9Click() { DeleteSelectedWord(); }
+
+void TForm1::Button10Click() { EditSelectedWord(); }
+
+void TForm1::CheckListBox1ClickCheck() { UpdateSelectionLabel(); }
+
+void TForm1::CheckListBox1Click() {
+  const int index = CheckListBox1->ItemIndex();
+  if (index >= 0) SetClipboardText(CheckListBox1->EntryText(index));
+}
+
+void TForm1::CheckListBox1KeyDown(int key) {
+  if (key == Qt::Key_Return || key == Qt::Key_Enter) EditSelectedWord();
+  else if (key == Qt::Key_Delete && build_.deleteKeyDeletes) DeleteSelectedWord();
+}
+
+void TForm1::CheckListBox1DblClick() { EditSelectedWord(); }
+
+void TForm1::DeleteSelectedWord() {
+  if (CheckListBox1->EntryCount() == 0) return;
+  const int index = CheckListBox1->ItemIndex();
+  CheckListBox1->DeleteSelected();
+  // The entry that moved up into the gap becomes the selected one.
+  CheckListBox1->SetItemIndex(index >= 0 && index < CheckListBox1->EntryCount() ? index : -1);
+  UpdateSelectionLabel();
+}
+
+void TForm1::EditSelectedWord() {
+  if (CheckListBox1->EntryCount() == 0) return;
+  const int index = CheckListBox1->ItemIndex();
+  if (index < 0) return;  // nothing selected: nothing to edit
+  std::string text;
+  do {
+    const std::string& current = CheckListBox1->EntryText(index);
+    text = InputBox("Edit word", "Edit word '" + current + "':", current);
+  } while (text.empty());
+  CheckListBox1->SetEntryText(index, std::move(text));
+}
+
+}  // namespace velmora

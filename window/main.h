@@ -1,0 +1,123 @@
+// TForm1: the program's one window, its controls and its handlers.
+//
+// The window owns everything: it loads the dictionary file and the compare file into word
+// lists, subtracts one from the other into the result list, lets the user review the result,
+// and appends the ticked entries to the dictionary file. Every handler is connected through
+// SafeConnect, so a failure stops the handler at the failing step and is shown in the error
+// box; what the handler did before that step stays done. What differs between the two builds
+// comes in as a TFormBuild.
+#pragma once
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QWidget>
+
+#include <filesystem>
+#include <memory>
+
+#include "Build.h"
+#include "CheckListBox.h"
+#include "Dialogs.h"
+#include "WordUnit.h"
+
+namespace velmora {
+
+// A label that always shows its whole text.
+class TLabel : public QLabel {
+  Q_OBJECT
+ public:
+  using QLabel::QLabel;
+  void SetCaption(const QString& caption);
+};
+
+// A push button that shows a picture instead of a text.
+class TBitBtn : public QPushButton {
+  Q_OBJECT
+ public:
+  using QPushButton::QPushButton;
+};
+
+class TForm1 : public QWidget {
+  Q_OBJECT
+ public:
+  explicit TForm1(TFormBuild build, QWidget* parent = nullptr);
+  ~TForm1() override;
+
+  const TFormBuild& Build() const { return build_; }
+
+  // Controls
+  QGroupBox* GroupBox1;
+  QLineEdit* Edit1;
+  QPushButton* Button1;
+  TBitBtn* BitBtn1;
+  TLabel* Label1;
+  QGroupBox* GroupBox2;
+  QLineEdit* Edit2;
+  QPushButton* Button2;
+  TBitBtn* BitBtn2;
+  TLabel* Label2;
+  TCheckListBox* CheckListBox1;
+  QPushButton* Button3;
+  QPushButton* Button4;
+  QPushButton* Button5;
+  QPushButton* Button10;
+  QPushButton* Button9;
+  TLabel* Label3;
+  QPushButton* Button6;
+  QPushButton* Button7;
+  QPushButton* Button8;
+  TOpenDialog OpenDialog1;
+  TOpenDialog OpenDialog2;
+
+  // State
+  std::unique_ptr<TWordList> DictionaryList;
+  std::unique_ptr<TWordList> CompareList;
+  std::filesystem::path DictionaryPath;
+
+  // Handlers
+  void FormCreate();
+  void Button1Click();
+  void Button2Click();
+  void Button6Click();
+  void Button7Click();
+  void Button8Click();
+  void BitBtn1Click();
+  void BitBtn2Click();
+  void Button3Click();
+  void Button4Click();
+  void Button5Click();
+  void Button9Click();
+  void Button10Click();
+  void CheckListBox1ClickCheck();
+  void CheckListBox1Click();
+  void CheckListBox1KeyDown(int key);
+  void CheckListBox1DblClick();
+
+  // Helpers
+  void CompareFiles();
+  void UpdateSelectionLabel();
+  int CountChecked() const;
+  void SetAllChecked(bool value);
+  void InvertChecked();
+  void DeleteSelectedWord();
+  void EditSelectedWord();
+  void ViewInNotepad(const TOpenDialog& dialog);
+
+  // The About text: three lines joined by the bytes 10 and 13.
+  static QString AboutText();
+
+ private:
+  void CreateControls();
+  void ApplyLayout();
+  void ConnectHandlers();
+  // Reads the file last chosen in `dialog`, showing the wait cursor meanwhile.
+  static std::unique_ptr<TWordList> LoadChosenFile(const TOpenDialog& dialog);
+  // Makes sure `list` is held, reading it again from its dialog's file when it is not.
+  void EnsureHeld(std::unique_ptr<TWordList>& list, const TOpenDialog& dialog, TLabel& label);
+
+  TFormBuild build_;
+};
+
+}  // namespace velmora
