@@ -28,11 +28,13 @@ class TempDir {
 void WriteBytes(const std::filesystem::path& file, std::string_view bytes);
 std::string ReadBytes(const std::filesystem::path& file);
 
+#ifndef _WIN32
 // Runs `body` in a forked child and returns its result (0..255), or -1 when the child did
 // not end normally. Used to drop privileges or lower limits without touching the test runner.
 int RunInChild(const std::function<int()>& body);
 
 // In a child: gives up root for the unprivileged "nobody" user. False when that failed.
 bool DropPrivileges();
+#endif
 
 }  // namespace velmora::testing

@@ -1,11 +1,13 @@
 // Failures of reading and appending: the code and message a user sees, and what is left.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <cstdlib>
@@ -21,7 +23,6 @@ namespace velmora {
 namespace {
 
 using testing::ReadBytes;
-using testing::RunInChild;
 using testing::TempDir;
 
 // The code of the FileError that `op` throws, or -1 when it throws none.
@@ -65,6 +66,11 @@ TEST(FileErrorText, MessagesAndTheFullStopRule) {
   EXPECT_EQ(WithFullStop("caf\xe9"), "caf\xe9.");
   EXPECT_EQ(WithFullStop(""), "");
 }
+
+#ifndef _WIN32
+// From here on the cases rely on POSIX (errno, FIFOs, modes, fork and resource limits). The
+// Windows file layer reports the system's own codes; windows_file_test.cpp covers it.
+using testing::RunInChild;
 
 TEST(FileErrorText, ErrnoTranslation) {
   const struct {
@@ -251,6 +257,8 @@ TEST_F(FileLayerTest, AFailedReadReleasesTheFileAndKeepsNothingOpen) {
   if (result == 200) GTEST_SKIP() << "cannot lower RLIMIT_NOFILE here";
   EXPECT_EQ(result, 0);
 }
+
+#endif  // !_WIN32
 
 }  // namespace
 }  // namespace velmora
