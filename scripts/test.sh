@@ -13,3 +13,23 @@ export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 cmake -S . -B build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_SANITIZE=ON
 cmake --build build-test -j"$(nproc)"
 ctest --test-dir build-test --output-on-failure -j"$(nproc)"
+
+# ---------------------------------------------------------------------------------------------
+# Fuzz regression: every libFuzzer target (clang, ASan + UBSan) runs once over each input of
+# its committed corpus. Seconds, not a fuzzing campaign; scripts/fuzz.sh runs those.
+scripts/deps.sh clang-14 libclang-rt-14-dev
+CC=clang-14 CXX=clang++-14 cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++-14 \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_FUZZ=ON -DVELMORA_GUI=OFF -DVELMORA_BENCH=OFF \
+  -DBUILD_TESTING=OFF
+cmake --build build-fuzz -j"$(nproc)" --target fuzzers
+for corpus in fuzz/corpus/*/; do
+  target=$(basename "$corpus")
+  log=build-fuzz/regression-$target.log
+  if build-fuzz/bin/"$target" -runs=0 "$corpus" >"$log" 2>&1; then
+    echo "Fuzz regression $target: $(tail -n 1 "$log")"
+  else
+    cat "$log" >&2
+    echo "Fuzz regression failed: $target" >&2
+    exit 1
+  fi
+done

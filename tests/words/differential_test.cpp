@@ -7,45 +7,15 @@
 #include <vector>
 
 #include "WordUnit.h"
+#include "support/ReferenceWords.h"
 #include "support/TempDir.h"
 
 namespace velmora {
 namespace {
 
-using Words = std::vector<std::string>;
-
-Words ReferenceExtract(const std::string& bytes) {
-  Words words;
-  std::string current;
-  auto take = [&] {
-    if (!current.empty()) {
-      bool contained = false;
-      for (const auto& w : words) contained = contained || w == current;
-      if (!contained && current.size() > 1) words.push_back(current);
-    }
-    current.clear();
-  };
-  for (unsigned char c : bytes) {
-    if (c == 26) break;
-    if ((c >= 65 && c <= 90) || (c >= 97 && c <= 122) || c == 39) {
-      if (c >= 65 && c <= 90) c += 32;
-      current += static_cast<char>(c);
-    } else {
-      take();
-    }
-  }
-  take();
-  return words;
-}
-
-void ReferenceRemove(Words& words, const std::string& word) {
-  for (std::size_t i = 0; i < words.size(); ++i) {
-    if (words[i] == word) {
-      words.erase(words.begin() + static_cast<long>(i));
-      return;
-    }
-  }
-}
+using testing::ReferenceExtract;
+using testing::ReferenceRemove;
+using testing::Words;
 
 // Text made of a few awkward pieces, so that words repeat and cross every kind of border.
 std::string AwkwardText(std::mt19937& rng, std::size_t size) {
