@@ -182,11 +182,26 @@ void TCheckListBox::keyPressEvent(QKeyEvent* event) {
   // (moving the selection, toggling a tick) still takes place.
   emit KeyDown(event->key());
   UserInput input(*this);
+  const QModelIndex current = currentIndex();
+  if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier && current.isValid()) {
+    // The space bar toggles the current entry's tick, as a click on its box does.
+    model_->setData(current, model_->Checked(current.row()) ? Qt::Unchecked : Qt::Checked,
+                    Qt::CheckStateRole);
+    event->accept();
+    return;
+  }
   QListView::keyPressEvent(event);
 }
 
 void TCheckListBox::mousePressEvent(QMouseEvent* event) {
   UserInput input(*this);
+  // A press on an entry's tick box selects the entry too, as a press on its text does; the
+  // view alone would only toggle the tick.
+  const QPoint point = event->position().toPoint();
+  const QModelIndex at = indexAt(point);
+  if (at.isValid() && event->button() == Qt::LeftButton && at.row() != ItemIndex() &&
+      CheckBoxRect(at.row()).contains(point))
+    selectionModel()->setCurrentIndex(at, QItemSelectionModel::ClearAndSelect);
   QListView::mousePressEvent(event);
 }
 

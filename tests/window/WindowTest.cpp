@@ -85,8 +85,11 @@ std::function<int(TInputDialog&)> Type(const QString& text, Qt::Key key) {
     dialog.show();
     QLineEdit* input = dialog.Input();
     // The field starts with all its text selected, so typing replaces it.
-    if (!text.isEmpty()) QTest::keyClicks(input, text);
-    else QTest::keyClick(input, Qt::Key_Delete);
+    if (text.isEmpty()) QTest::keyClick(input, Qt::Key_Delete);
+    for (const QChar c : text) {
+      if (c.unicode() < 128) QTest::keyClick(input, c.toLatin1());
+      else QTest::sendKeyEvent(QTest::Click, input, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
     QTest::keyClick(input, key);
     return dialog.result();
   };

@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 
 #include <deque>
+#include <ostream>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -20,6 +21,12 @@
 #include "Build.h"
 #include "Dialogs.h"
 #include "main.h"
+
+// Failure messages show QStrings as text.
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QStringList& list, std::ostream* os) {
+  *os << '{' << list.join("\", \"").prepend('"').append('"').toStdString() << '}';
+}
 
 namespace velmora::testing {
 

@@ -1,0 +1,214 @@
+// The small Qt layer under the window: the error box and the handler wrapper, the check list
+// control's events and bulk changes, the input prompt, paths.
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <fstream>
+#include <stdexcept>
+
+#include "Application.h"
+#include "CheckListBox.h"
+#include "FileError.h"
+#include "Shell.h"
+#include "WindowTest.h"
+
+namespace velmora::testing {
+namespace {
+
+struct ErrorCase {
+  const char* name;
+  std::function<void()> fail;
+  QString shown;
+};
+
+class ErrorBoxTest : public WindowTest, public ::testing::WithParamInterface<ErrorCase> {};
+
+// A failing handler's message reaches the error box, and the program goes on.
+TEST_P(ErrorBoxTest, ShowsTheMessageWithTheFullStopRule) {
+  TApplication::SetTitle("Velmora");
+  QPushButton button;
+  int calls = 0;
+  SafeConnect(&button, &QPushButton::clicked, &button, [&] {
+    ++calls;
+    GetParam().fail();
+  });
+  QTest::mouseClick(&button, Qt::LeftButton);
+  QTest::mouseClick(&button, Qt::LeftButton);
+  EXPECT_EQ(calls, 2);
+  ASSERT_EQ(desktop.boxes.size(), 2u);
+  for (const TShownBox& box : desktop.boxes) {
+    EXPECT_EQ(box.caption, "Velmora");
+    EXPECT_EQ(box.icon, QMessageBox::Critical);
+    EXPECT_EQ(box.buttons, QMessageBox::Ok);
+    EXPECT_EQ(box.text, GetParam().shown);
+  }
+}
+
+const ErrorCase kErrors[] = {
+    {"FileNotFound", [] { throw FileError(kFileNotFound); }, "File not found."},
+    {"NumberedIoError", [] { throw FileError(1005); }, "I/O error 1005."},
+    {"EndsInParenthesis", [] { throw std::runtime_error("Disk (E:)"); }, "Disk (E:)"},
+    {"EndsInFullStop", [] { throw std::runtime_error("Stopped."); }, "Stopped."},
+    {"EndsInHyphen", [] { throw std::runtime_error("Left -"); }, "Left -"},
+    {"EndsInSlash", [] { throw std::runtime_error("In /"); }, "In /."},
+    {"NotAStdException", [] { throw 42; }, "Unknown error."},
+};
+
+INSTANTIATE_TEST_SUITE_P(Messages, ErrorBoxTest, ::testing::ValuesIn(kErrors),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Anything thrown outside a handler's connection is caught by the application as well.
+class ThrowingWidget : public QWidget {
+ protected:
+  bool event(QEvent* event) override {
+    if (event->type() == QEvent::User) throw FileError(kAccessDenied);
+    return QWidget::event(event);
+  }
+};
+
+TEST_F(WindowTest, ApplicationCatchesWhatEscapesAnEventHandler) {
+  TApplication::SetTitle("Velmora 0.5");
+  ThrowingWidget widget;
+  QCoreApplication::postEvent(&widget, new QEvent(QEvent::User));
+  QCoreApplication::sendPostedEvents(&widget, QEvent::User);
+  ASSERT_EQ(desktop.boxes.size(), 1u);
+  EXPECT_EQ(desktop.boxes[0].caption, "Velmora 0.5");
+  EXPECT_EQ(desktop.boxes[0].text, "File access denied.");
+}
+
+class CheckListTest : public WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    Start();
+    list = form->CheckListBox1;
+    list->ReplaceEntries({"one", "two", "three", "four"});
+  }
+  TCheckListBox* list = nullptr;
+};
+
+TEST_F(CheckListTest, RowsAreThirteenPixelsHighAndOneEntryAtMostIsSelected) {
+  for (int row = 0; row < 4; ++row)
+    EXPECT_EQ(list->visualRect(list->Model()->index(row)).height(), 13);
+  EXPECT_TRUE(list->uniformItemSizes());
+  EXPECT_EQ(list->selectionMode(), QAbstractItemView::SingleSelection);
+  ClickEntry(1);
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                    list->visualRect(list->Model()->index(2)).center());
+  EXPECT_EQ(list->selectionModel()->selectedRows().size(), 1);
+}
+
+TEST_F(CheckListTest, OnlyTheUsersActionsRaiseEvents) {
+  QSignalSpy click(list, &TCheckListBox::Click);
+  QSignalSpy clickCheck(list, &TCheckListBox::ClickCheck);
+
+  list->SetItemIndex(2);
+  list->SetChecked(1, true);
+  list->SetAllChecked(true);
+  list->InvertChecked();
+  list->SetEntryText(0, "zero");
+  list->DeleteSelected();
+  list->ReplaceEntries({"a", "b", "c"});
+  list->SetItemIndex(1);
+  EXPECT_EQ(click.count(), 0);
+  EXPECT_EQ(clickCheck.count(), 0);
+
+  ClickEntry(2);
+  EXPECT_EQ(click.count(), 1);
+  EXPECT_EQ(clickCheck.count(), 0);
+  ClickEntry(2);  // the same entry again: the selection does not change
+  EXPECT_EQ(click.count(), 1);
+  PressKey(Qt::Key_Up);
+  EXPECT_EQ(click.count(), 2);
+  PressKey(Qt::Key_Space);
+  EXPECT_EQ(clickCheck.count(), 1);
+  ClickCheckBox(1);
+  EXPECT_EQ(clickCheck.count(), 2);
+  EXPECT_EQ(list->CheckedCount(), 0);  // ticked by space, unticked by the click
+}
+
+TEST_F(CheckListTest, BulkChangesAreOneNotification) {
+  QSignalSpy changed(list->Model(), &QAbstractItemModel::dataChanged);
+  QSignalSpy reset(list->Model(), &QAbstractItemModel::modelReset);
+  list->SetAllChecked(true);
+  EXPECT_EQ(changed.count(), 1);
+  list->InvertChecked();
+  EXPECT_EQ(changed.count(), 2);
+  list->ReplaceEntries(std::vector<std::string>(1000, "word"));
+  EXPECT_EQ(reset.count(), 1);
+  list->RemoveAllEntries();
+  EXPECT_EQ(reset.count(), 2);
+}
+
+// The running count of ticks agrees with the ticks through every kind of change.
+TEST_F(CheckListTest, TickCountFollowsEveryChange) {
+  auto counted = [&] {
+    int n = 0;
+    for (int i = 0; i < list->EntryCount(); ++i) n += list->EntryChecked(i);
+    return n;
+  };
+  list->SetChecked(0, true);
+  list->SetChecked(0, true);
+  EXPECT_EQ(list->CheckedCount(), counted());
+  list->InvertChecked();
+  EXPECT_EQ(list->CheckedCount(), 3);
+  list->SetItemIndex(2);
+  list->DeleteSelected();  // a ticked one
+  EXPECT_EQ(list->CheckedCount(), counted());
+  EXPECT_EQ(list->CheckedCount(), 2);
+  list->AddEntry("five");
+  ClickCheckBox(3);
+  EXPECT_EQ(list->CheckedCount(), counted());
+  list->ReplaceEntries({"x"});
+  EXPECT_EQ(list->CheckedCount(), 0);
+  EXPECT_EQ(form->CountChecked(), 0);
+}
+
+TEST_F(CheckListTest, ShowsTextsThroughTheSystemEncoding) {
+  list->ReplaceEntries({"caf\xC3\xA9"});
+  EXPECT_EQ(list->Model()->index(0).data().toString(), QString::fromUtf8("café"));
+  QGuiApplication::clipboard()->clear();
+  ClickEntry(0);
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromUtf8("café"));
+}
+
+TEST_F(WindowTest, InputPromptIsCentredAndAnswersOkOrCancel) {
+  TInputDialog dialog("Edit word", "Edit word 'x':", "x");
+  dialog.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  EXPECT_LE((dialog.geometry().center() - screen.center()).manhattanLength(), 10);
+  EXPECT_EQ(dialog.windowTitle(), "Edit word");
+  EXPECT_EQ(dialog.Prompt()->text(), "Edit word 'x':");
+  EXPECT_TRUE(dialog.OkButton()->isDefault());
+  EXPECT_EQ(QApplication::focusWidget(), dialog.Input());
+
+  QTest::keyClicks(dialog.Input(), QString(300, 'a'));
+  EXPECT_EQ(dialog.Input()->text(), QString(255, 'a'));
+  QTest::keyClick(dialog.Input(), Qt::Key_Escape);
+  EXPECT_EQ(dialog.result(), QDialog::Rejected);
+}
+
+TEST_F(WindowTest, InputBoxGivesTheTextBackInTheSystemEncoding) {
+  desktop.promptAnswers.push_back(Type(QString::fromUtf8("Wörter")));
+  EXPECT_EQ(InputBox("Edit word", "Edit word 'w':", "w"), "W\xC3\xB6rter");
+  desktop.promptAnswers.push_back(Cancel());
+  EXPECT_EQ(InputBox("Edit word", "Edit word 'w':", "w\xFF"), "w\xFF");
+}
+
+TEST_F(WindowTest, PathsKeepSpacesAndNonAsciiLetters) {
+  const QString name = QStringFromPath(Folder()) + QString::fromUtf8("/Žluťoučký kůň ✓.txt");
+  const std::filesystem::path path = PathFromQString(name);
+  { std::ofstream(path) << "x"; }
+  EXPECT_TRUE(std::filesystem::exists(path));
+  EXPECT_EQ(QStringFromPath(path), name);
+  EXPECT_TRUE(QFileInfo::exists(name));
+}
+
+}  // namespace
+}  // namespace velmora::testing
