@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Cross-compiles the word lists and their tests for 64-bit Windows with Debian's mingw-w64 and
+# runs the tests under Wine, headless. GoogleTest is built for Windows from Debian's googletest
+# source package. Everything lands in build-mingw/.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/deps.sh g++-mingw-w64-x86-64-posix wine64 googletest
+
+root=$PWD
+out=$root/build-mingw
+toolchain=$root/cmake/mingw-w64-x86_64.cmake
+
+# Wine keeps its Windows folder (the prefix) inside the build folder, shows no dialogs, asks
+# for no display (the tests are console programs) and stays quiet.
+export WINEPREFIX=$out/wineprefix
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+unset DISPLAY WAYLAND_DISPLAY
+
+if [[ ! -f $out/gtest/lib/libgtest.a ]]; then
+  cmake -S /usr/src/googletest -B "$out/googletest" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$out/gtest" >/dev/null
+  cmake --build "$out/googletest" -j"$(nproc)" >/dev/null
+  cmake --install "$out/googletest" >/dev/null
+fi
+
+cmake -S . -B "$out/velmora" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
+  -DVELMORA_GUI=OFF -DVELMORA_BENCH=OFF -DCMAKE_FIND_ROOT_PATH="$out/gtest" \
+  -DCMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE=PRE_TEST >/dev/null
+cmake --build "$out/velmora" -j"$(nproc)"
+
+# Create the prefix once before the tests start in parallel, and keep one Wine server for the
+# whole run instead of one per test program.
+wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
+wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
+mkdir -p "$WINEPREFIX"
+"$wineserver" -k 2>/dev/null || true
+"$wineserver" -p 60
+trap '"$wineserver" -k 2>/dev/null || true' EXIT
+"$wine" wineboot --init >/dev/null 2>&1
+ctest --test-dir "$out/velmora" --output-on-failure -j"$(nproc)"

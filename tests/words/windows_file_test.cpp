@@ -1,0 +1,145 @@
+// The Windows file layer: a file open for reading or appending refuses other writers, and
+// failures carry the system's own error codes.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <filesystem>
+#include <string>
+
+#include "FileError.h"
+#include "TextFile.h"
+#include "WordUnit.h"
+#include "support/TempDir.h"
+
+namespace velmora {
+namespace {
+
+using testing::ReadBytes;
+using testing::TempDir;
+
+// A handle opened the way another program would open the file.
+class OtherHandle {
+ public:
+  OtherHandle(const std::filesystem::path& file, DWORD access, DWORD share)
+      : handle_(CreateFileW(file.c_str(), access, share, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr)),
+        error_(handle_ == INVALID_HANDLE_VALUE ? GetLastError() : ERROR_SUCCESS) {}
+  ~OtherHandle() {
+    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+  }
+  OtherHandle(const OtherHandle&) = delete;
+  OtherHandle& operator=(const OtherHandle&) = delete;
+
+  // ERROR_SUCCESS when the file opened, else the code the system gave.
+  DWORD error() const { return error_; }
+
+ private:
+  HANDLE handle_;
+  DWORD error_;
+};
+
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+// Code and message of the FileError that `op` throws; code -1 when it throws none.
+template <typename Op>
+std::pair<int, std::string> ErrorOf(Op op) {
+  try {
+    op();
+  } catch (const FileError& e) {
+    return {e.code(), e.what()};
+  }
+  return {-1, ""};
+}
+
+class WindowsFileTest : public ::testing::Test {
+ protected:
+  TempDir dir;
+};
+
+TEST_F(WindowsFileTest, FileOpenForReadingRefusesWritersButNotReaders) {
+  auto file = dir.Write("known.txt", "known words");
+  {
+    TReadFile reader(file);
+    EXPECT_EQ(OtherHandle(file, GENERIC_WRITE, kShareAll).error(), ERROR_SHARING_VIOLATION);
+    EXPECT_EQ(OtherHandle(file, GENERIC_READ, kShareAll).error(), ERROR_SUCCESS);
+    TReadFile secondReader(file);
+    char buffer[16];
+    EXPECT_EQ(reader.Read(buffer, sizeof buffer), 11u);
+  }
+  EXPECT_EQ(OtherHandle(file, GENERIC_WRITE, kShareAll).error(), ERROR_SUCCESS)
+      << "closing the reader lets writers in again";
+}
+
+TEST_F(WindowsFileTest, FileOpenForAppendingRefusesWritersButNotReaders) {
+  auto file = dir.Write("known.txt", "known");
+  {
+    TAppendFile appender(file);
+    EXPECT_EQ(OtherHandle(file, GENERIC_WRITE, kShareAll).error(), ERROR_SHARING_VIOLATION);
+    EXPECT_EQ(OtherHandle(file, GENERIC_READ, kShareAll).error(), ERROR_SUCCESS);
+    appender.Write(" fresh", 6);
+    appender.Close();
+  }
+  EXPECT_EQ(OtherHandle(file, GENERIC_WRITE, kShareAll).error(), ERROR_SUCCESS);
+  EXPECT_EQ(ReadBytes(file), "known fresh");
+}
+
+TEST_F(WindowsFileTest, FailuresCarryTheSystemsCodes) {
+  auto locked = dir.Write("locked.txt", "known");
+  OtherHandle writer(locked, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE);
+  ASSERT_EQ(writer.error(), ERROR_SUCCESS);
+  auto plain = dir.Write("plain.txt", "known");
+
+  enum class Op { kRead, kAppend };
+  const struct {
+    const char* name;
+    Op op;
+    std::filesystem::path path;
+    int code;
+    const char* message;
+  } rows[] = {
+      {"read a file another program writes", Op::kRead, locked, 32, "I/O error 32"},
+      {"append to a file another program writes", Op::kAppend, locked, 32, "I/O error 32"},
+      {"read a missing file", Op::kRead, dir.path() / "missing.txt", 2, "File not found"},
+      {"append to a missing file", Op::kAppend, dir.path() / "missing.txt", 2, "File not found"},
+      {"read in a missing folder", Op::kRead, dir.path() / "none" / "a.txt", 3, "Invalid filename"},
+      {"read a folder", Op::kRead, dir.path(), 5, "File access denied"},
+      {"read a name with a wildcard", Op::kRead, dir.path() / "a*b.txt", 123, "I/O error 123"},
+      {"read a file used as a folder", Op::kRead, plain / "inner.txt", 3, "Invalid filename"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    auto [code, message] = ErrorOf([&] {
+      if (row.op == Op::kRead) {
+        TWordList::CreateFromFile(row.path);
+      } else {
+        TWordList list;
+        list.Add("alpha");
+        list.AppendToFile(row.path);
+      }
+    });
+    EXPECT_EQ(code, row.code);
+    EXPECT_EQ(message, row.message);
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "missing.txt")) << "an append never creates";
+  EXPECT_EQ(ReadBytes(plain), "known");
+}
+
+TEST_F(WindowsFileTest, ReadOnlyFileRefusesTheAppend) {
+  auto file = dir.Write("read-only.txt", "known");
+  ASSERT_TRUE(SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_READONLY));
+  if (OtherHandle(file, GENERIC_WRITE, kShareAll).error() == ERROR_SUCCESS) {
+    SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_NORMAL);
+    GTEST_SKIP() << "this system lets writers into read-only files (Wine run by root)";
+  }
+  TWordList list;
+  list.Add("alpha");
+  auto [code, message] = ErrorOf([&] { list.AppendToFile(file); });
+  SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_NORMAL);
+  EXPECT_EQ(code, 5);
+  EXPECT_EQ(message, "File access denied");
+  EXPECT_EQ(ReadBytes(file), "known");
+}
+
+}  // namespace
+}  // namespace velmora
