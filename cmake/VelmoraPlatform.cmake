@@ -1,0 +1,62 @@
+# What each program needs from the platform it runs on: on Windows the resource file (icon,
+# version information, the manifest asking for version 6 of the common controls), on Linux
+# the desktop entry and the AppStream metainfo that are installed beside it.
+include_guard(GLOBAL)
+include(GNUInstallDirs)
+
+set(VELMORA_PLATFORM_DIR ${CMAKE_CURRENT_LIST_DIR})
+
+# velmora_program_identity(<program> <id-var> <title-var>): the reverse-domain id (the name of
+# its desktop entry and metainfo) and the title of one of the two programs.
+function(velmora_program_identity program id_var title_var)
+  if(program STREQUAL "velmora")
+    set(${id_var} org.velmora.Velmora PARENT_SCOPE)
+    set(${title_var} "Velmora" PARENT_SCOPE)
+  elseif(program STREQUAL "velmora-0.5")
+    set(${id_var} org.velmora.Velmora05 PARENT_SCOPE)
+    set(${title_var} "Velmora 0.5" PARENT_SCOPE)
+  else()
+    message(FATAL_ERROR "velmora_program_identity: unknown program ${program}")
+  endif()
+endfunction()
+
+# velmora_windows_resources(<program> <var>): writes the resource file of <program> (and its
+# manifest) into the build tree and stores the sources a target must add in <var>.
+function(velmora_windows_resources program var)
+  velmora_program_identity(${program} VELMORA_DESKTOP_ID VELMORA_TITLE)
+  set(VELMORA_NAME ${program})
+  set(VELMORA_ICON ${PROJECT_SOURCE_DIR}/resources/velmora.ico)
+  set(VELMORA_VERSION4 "${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${PROJECT_VERSION_PATCH}.0")
+  string(REPLACE "." "," VELMORA_VERSION_COMMAS "${VELMORA_VERSION4}")
+
+  set(out ${CMAKE_BINARY_DIR}/windows/${program})
+  set(manifest ${out}/${program}.manifest)
+  configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/velmora.manifest.in ${manifest} @ONLY)
+  if(MSVC)
+    # The MSVC linker merges a .manifest source into the manifest it writes itself; a second
+    # one in the resource file would collide with it.
+    set(VELMORA_RC_MANIFEST "")
+    set(sources ${out}/${program}.rc ${manifest})
+  else()
+    # 1 = the manifest the loader applies to the process, 24 = RT_MANIFEST.
+    set(VELMORA_RC_MANIFEST "1 24 \"${manifest}\"")
+    set(sources ${out}/${program}.rc)
+  endif()
+  configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/velmora.rc.in ${out}/${program}.rc @ONLY)
+  set(${var} ${sources} PARENT_SCOPE)
+endfunction()
+
+# velmora_platform_setup(<target>): the platform's part of one of the two programs.
+function(velmora_platform_setup target)
+  set_target_properties(${target} PROPERTIES WIN32_EXECUTABLE TRUE)
+  if(WIN32)
+    velmora_windows_resources(${target} resources)
+    target_sources(${target} PRIVATE ${resources})
+  elseif(UNIX AND NOT APPLE)
+    velmora_program_identity(${target} id title)
+    install(FILES ${PROJECT_SOURCE_DIR}/packaging/${id}.desktop
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+    install(FILES ${PROJECT_SOURCE_DIR}/packaging/${id}.metainfo.xml
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+  endif()
+endfunction()
