@@ -223,6 +223,20 @@ void TCheckListBox::mouseDoubleClickEvent(QMouseEvent* event) {
   emit DblClick();
 }
 
+void TCheckListBox::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                                const QList<int>& roles) {
+  // A tick never changes the size of a row, yet QListView lays out every row again on any
+  // change of data, and for a range of rows the item view looks at each row's rectangle:
+  // with a million entries either costs more than the tick itself. Repainting is all a
+  // change of ticks needs (the list has no editors to update).
+  if (roles == QList<int>{Qt::CheckStateRole}) {
+    if (topLeft == bottomRight) QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
+    else viewport()->update();
+    return;
+  }
+  QListView::dataChanged(topLeft, bottomRight, roles);
+}
+
 void TCheckListBox::selectionChanged(const QItemSelection& selected,
                                      const QItemSelection& deselected) {
   QListView::selectionChanged(selected, deselected);

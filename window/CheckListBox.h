@@ -114,6 +114,8 @@ class TCheckListBox : public QListView, public TResultList {
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void selectionChanged(const QItemSelection& selected,
                         const QItemSelection& deselected) override;
+  void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                   const QList<int>& roles) override;
 
  private:
   // Marks the span of a user's input; selection changes inside it are the user's.
