@@ -1,0 +1,75 @@
+// Saves a picture of the real window after a finished comparison, drawn offscreen:
+//   velmora_screenshot [velmora|velmora-0.5] <output.png>
+// The two files it compares are written to a temporary folder first.
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <fstream>
+
+#include "Application.h"
+#include "Shell.h"
+#include "Unit1.h"
+#include "main.h"
+
+namespace {
+
+const char kKnown[] =
+    "It was a bright cold day in April, and the clocks were striking thirteen. The hallway\n"
+    "smelt of boiled cabbage and old rag mats. At one end of it a coloured poster, too large\n"
+    "for indoor display, had been tacked to the wall.\n";
+
+const char kText[] =
+    "The morning was bright and cold. A solitary heron waded through the shallows while the\n"
+    "ferryman untied his skiff, and the fog lifted from the estuary like a curtain. Gulls\n"
+    "quarrelled over the jetty; somewhere a bell tolled, muffled and unhurried.\n";
+
+void Write(const QString& file, const char* text) { std::ofstream(velmora::PathFromQString(file)) << text; }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  velmora::TApplication app(argc, argv);
+  const QStringList args = QCoreApplication::arguments();
+  if (args.size() != 3 || (args[1] != "velmora" && args[1] != "velmora-0.5")) {
+    std::fprintf(stderr, "usage: velmora_screenshot [velmora|velmora-0.5] <output.png>\n");
+    return 2;
+  }
+  velmora::TFormBuild build = args[1] == "velmora" ? velmora::FullBuild() : velmora::Unit1Build();
+  velmora::TApplication::SetTitle(build.title);
+
+  QTemporaryDir dir;
+  QDir(dir.path()).mkpath("Documents");
+  const QString dictionary = dir.path() + "/Documents/known words.txt";
+  const QString text = dir.path() + "/Documents/chapter one.txt";
+  Write(dictionary, kKnown);
+  Write(text, kText);
+
+  QStringList choices{dictionary, text};
+  velmora::Seams().chooseFile = [&](QFileDialog&) { return choices.takeFirst(); };
+  velmora::Seams().execDialog = [](QDialog& dialog) {
+    std::fprintf(stderr, "unexpected dialog: %s\n", qPrintable(dialog.windowTitle()));
+    return 0;
+  };
+
+  velmora::TForm1 form(std::move(build));
+  form.show();
+  form.Button1->click();
+  form.Button2->click();
+  // A review under way: two words unticked, one selected.
+  form.CheckListBox1->SetChecked(1, false);
+  form.CheckListBox1->SetChecked(4, false);
+  form.CheckListBox1->SetItemIndex(6);
+  form.UpdateSelectionLabel();
+  form.CheckListBox1->setFocus();
+  QCoreApplication::processEvents();
+
+  if (!form.grab().save(args[2])) {
+    std::fprintf(stderr, "cannot write %s\n", qPrintable(args[2]));
+    return 1;
+  }
+  return 0;
+}

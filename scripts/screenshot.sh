@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Builds the programs and saves a picture of each window after a finished comparison,
+# drawn on the offscreen platform: docs/velmora.png and docs/velmora-0.5.png.
+#   scripts/screenshot.sh [build folder, default build]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+build=${1:-build}
+cmake -S . -B "$build" -DVELMORA_GUI=ON -DVELMORA_BENCH=ON >/dev/null
+cmake --build "$build" -j"$(nproc)" --target velmora_screenshot
+mkdir -p docs
+for program in velmora velmora-0.5; do
+  QT_QPA_PLATFORM=offscreen "$build"/bin/velmora_screenshot "$program" "docs/$program.png"
+  echo "docs/$program.png"
+done
