@@ -33,3 +33,13 @@ for corpus in fuzz/corpus/*/; do
     exit 1
   fi
 done
+
+# ---------------------------------------------------------------------------------------------
+# Windows: the word lists and their tests cross-compiled with mingw-w64 and run under Wine
+# (build-mingw). About a minute.
+scripts/windows-tests.sh
+
+# ---------------------------------------------------------------------------------------------
+# Packaging: the release install tree and its metadata, the Debian package installed with
+# apt-get, and a smoke run of each installed program (build-pkg). Under a minute.
+scripts/package-tests.sh
