@@ -1,0 +1,162 @@
+#include "FaultInjection.h"
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+
+namespace velmora::testing {
+namespace {
+
+using ReadFn = ssize_t (*)(int, void*, std::size_t);
+using WriteFn = ssize_t (*)(int, const void*, std::size_t);
+using CloseFn = int (*)(int);
+
+template <typename Fn>
+Fn Next(const char* name) {
+  static_assert(sizeof(Fn) == sizeof(void*));
+  void* symbol = ::dlsym(RTLD_NEXT, name);
+  if (!symbol) std::abort();  // no C library behind the hooks: nothing can work
+  return reinterpret_cast<Fn>(symbol);
+}
+
+ReadFn RealRead() {
+  static const ReadFn fn = Next<ReadFn>("read");
+  return fn;
+}
+WriteFn RealWrite() {
+  static const WriteFn fn = Next<WriteFn>("write");
+  return fn;
+}
+CloseFn RealClose() {
+  static const CloseFn fn = Next<CloseFn>("close");
+  return fn;
+}
+
+struct Armed {
+  dev_t device;
+  ino_t inode;
+  FaultPlan plan;
+  FaultCounts counts;
+  int calls = 0;  // reads and writes, for interruptEvery
+};
+
+std::atomic<Armed*> armed{nullptr};
+
+// The armed plan when `fd` is a descriptor of its file, else null.
+Armed* ArmedFor(int fd) {
+  Armed* a = armed.load(std::memory_order_acquire);
+  if (!a) return nullptr;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || st.st_dev != a->device || st.st_ino != a->inode) return nullptr;
+  return a;
+}
+
+// Fails the call with EINTR when it is an n-th one.
+bool Interrupt(Armed& a) {
+  if (a.plan.interruptEvery <= 0 || ++a.calls % a.plan.interruptEvery != 0) return false;
+  ++a.counts.interrupts;
+  errno = EINTR;
+  return true;
+}
+
+}  // namespace
+
+ScopedFaults::ScopedFaults(const std::filesystem::path& target, FaultPlan plan) {
+  struct stat st {};
+  if (::stat(target.c_str(), &st) != 0) throw std::runtime_error("no file to arm: " + target.string());
+  auto* a = new Armed{st.st_dev, st.st_ino, std::move(plan), {}};
+  Armed* expected = nullptr;
+  if (!armed.compare_exchange_strong(expected, a)) {
+    delete a;
+    throw std::logic_error("faults are already armed");
+  }
+}
+
+ScopedFaults::~ScopedFaults() { delete armed.exchange(nullptr); }
+
+const FaultCounts& ScopedFaults::counts() const { return armed.load()->counts; }
+
+bool FaultHooksActive() {
+  char name[] = "/tmp/velmora-hooks-XXXXXX";
+  int fd = ::mkstemp(name);
+  if (fd < 0) return false;
+  bool active = false;
+  {
+    FaultPlan plan;
+    plan.readFailsAfter = 0;
+    plan.readErrno = EIO;
+    ScopedFaults faults(name, plan);
+    char byte;
+    // Through the symbol that the dynamic linker hands out, which is what every caller
+    // outside this program's own objects calls.
+    auto call = reinterpret_cast<ReadFn>(::dlsym(RTLD_DEFAULT, "read"));
+    active = call && call(fd, &byte, 1) < 0 && errno == EIO && faults.counts().failures == 1;
+  }
+  ::unlink(name);
+  RealClose()(fd);
+  return active;
+}
+
+}  // namespace velmora::testing
+
+using velmora::testing::Armed;
+using velmora::testing::ArmedFor;
+
+extern "C" ssize_t read(int fd, void* buffer, std::size_t size) {
+  Armed* a = ArmedFor(fd);
+  if (!a) return velmora::testing::RealRead()(fd, buffer, size);
+  ++a->counts.reads;
+  if (Interrupt(*a)) return -1;
+  if (a->plan.readErrno != 0 && a->counts.bytesRead >= a->plan.readFailsAfter) {
+    ++a->counts.failures;
+    errno = a->plan.readErrno;
+    return -1;
+  }
+  size = std::min(size, a->plan.largestTransfer);
+  if (a->plan.readErrno != 0) size = std::min(size, a->plan.readFailsAfter - a->counts.bytesRead);
+  ssize_t got = velmora::testing::RealRead()(fd, buffer, size);
+  if (got > 0) {
+    a->counts.bytesRead += static_cast<std::size_t>(got);
+    if (a->plan.afterRead) a->plan.afterRead(a->counts.bytesRead);
+  }
+  return got;
+}
+
+extern "C" ssize_t write(int fd, const void* data, std::size_t size) {
+  Armed* a = ArmedFor(fd);
+  if (!a) return velmora::testing::RealWrite()(fd, data, size);
+  ++a->counts.writes;
+  if (Interrupt(*a)) return -1;
+  if (a->plan.writeErrno != 0 && a->counts.bytesWritten >= a->plan.writeFailsAfter) {
+    ++a->counts.failures;
+    errno = a->plan.writeErrno;
+    return -1;
+  }
+  size = std::min(size, a->plan.largestTransfer);
+  if (a->plan.writeErrno != 0)
+    size = std::min(size, a->plan.writeFailsAfter - a->counts.bytesWritten);
+  ssize_t put = velmora::testing::RealWrite()(fd, data, size);
+  if (put > 0) a->counts.bytesWritten += static_cast<std::size_t>(put);
+  return put;
+}
+
+extern "C" int close(int fd) {
+  Armed* a = ArmedFor(fd);
+  int result = velmora::testing::RealClose()(fd);
+  if (!a) return result;
+  ++a->counts.closes;
+  if (result == 0 && a->plan.closeErrno != 0) {
+    ++a->counts.failures;
+    errno = a->plan.closeErrno;
+    return -1;
+  }
+  return result;
+}
