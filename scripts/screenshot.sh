@@ -13,3 +13,8 @@ for program in velmora velmora-0.5; do
   QT_QPA_PLATFORM=offscreen "$build"/bin/velmora_screenshot "$program" "docs/$program.png"
   echo "docs/$program.png"
 done
+# The full build on a screen scaled by 2: texts and pictures drawn at double resolution, and
+# nothing may be cut off.
+QT_QPA_PLATFORM=offscreen QT_SCALE_FACTOR=2 "$build"/bin/velmora_screenshot velmora \
+  docs/velmora-scale2.png
+echo "docs/velmora-scale2.png"
