@@ -1,6 +1,7 @@
 // The small Qt layer under the window: the error box and the handler wrapper, the check list
 // control's events and bulk changes, the input prompt, paths.
 #include <QClipboard>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -199,6 +200,23 @@ TEST_F(WindowTest, InputBoxGivesTheTextBackInTheSystemEncoding) {
   EXPECT_EQ(InputBox("Edit word", "Edit word 'w':", "w"), "W\xC3\xB6rter");
   desktop.promptAnswers.push_back(Cancel());
   EXPECT_EQ(InputBox("Edit word", "Edit word 'w':", "w\xFF"), "w\xFF");
+}
+
+// The real file dialog, with a name typed into it: a file that does not exist is accepted.
+TEST_F(WindowTest, OpenDialogAcceptsTheTypedNameOfAMissingFile) {
+  const QString folder = QStringFromPath(Folder());
+  Seams().chooseFile = [](QFileDialog& dialog) {
+    dialog.show();
+    auto* name = dialog.findChild<QLineEdit*>("fileNameEdit");
+    if (!name) return QString();
+    QTest::keyClicks(name, "not there yet.txt");
+    QTest::keyClick(name, Qt::Key_Return);
+    return dialog.result() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
+  };
+  TOpenDialog dialog(nullptr);
+  dialog.InitialDir = folder;
+  ASSERT_TRUE(dialog.Execute());
+  EXPECT_EQ(dialog.FileName, folder + "/not there yet.txt");
 }
 
 TEST_F(WindowTest, PathsKeepSpacesAndNonAsciiLetters) {
