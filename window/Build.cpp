@@ -27,6 +27,7 @@ TFormBuild FullBuild() {
   const QString viewHint = "View file in Notepad";
   TFormBuild build;
   build.title = "Velmora";
+  build.desktopId = "org.velmora.Velmora";
   build.position = {437, 114};
   build.controls = {
       {"GroupBox1", kFormName, {16, 16, 353, 81}, "Velmora file",

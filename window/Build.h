@@ -21,7 +21,8 @@ struct TControlSpec {
 };
 
 struct TFormBuild {
-  QString title;  // the application title and the window caption
+  QString title;      // the application title and the window caption
+  QString desktopId;  // the name of the program's desktop entry, without ".desktop"
   QPoint position;
   std::vector<TControlSpec> controls;
 

@@ -35,7 +35,7 @@ bool TOpenDialog::Execute() {
 
   const QString name = Seams().chooseFile(dialog);
   if (name.isEmpty()) return false;
-  FileName = name;
+  FileName = QDir::toNativeSeparators(name);
   return true;
 }
 

@@ -11,7 +11,7 @@ int RunProgram(int argc, char** argv, TFormBuild build) {
   TApplication app(argc, argv);
   TApplication::SetTitle(build.title);
   TApplication::setWindowIcon(QIcon(":/velmora/velmora.png"));
-  TApplication::setDesktopFileName("org.velmora.Velmora");
+  TApplication::setDesktopFileName(build.desktopId);
   TForm1 form(std::move(build));
   form.show();
   return app.exec();

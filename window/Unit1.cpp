@@ -5,6 +5,7 @@ namespace velmora {
 TFormBuild Unit1Build() {
   TFormBuild build = FullBuild();
   build.title = "Velmora 0.5";
+  build.desktopId = "org.velmora.Velmora05";
   build.position = {442, 81};
 
   build.Control("GroupBox1").hint =
