@@ -117,10 +117,12 @@ TEST_F(Build05Test, DictionaryThatCannotBeReadAgainLeavesTheWordsWritten) {
   EXPECT_EQ(form->DictionaryList->Count(), 1);
 }
 
-TEST_F(Build05Test, CancelAndExitClosesTheWindow) {
+TEST_F(Build05Test, CancelAndExitClosesTheWindowWithoutReleasingFirst) {
   CompareWords("one", "two");
   Click(form->Button7);
   EXPECT_FALSE(form->isVisible());
+  EXPECT_NE(form->DictionaryList, nullptr);  // released with the window
+  EXPECT_NE(form->CompareList, nullptr);
   EXPECT_TRUE(desktop.Errors().isEmpty());
 }
 
