@@ -55,7 +55,7 @@ struct Window {
       return 0;
     };
     form.show();
-    QTest::qWaitForWindowExposed(&form);
+    exposed = QTest::qWaitForWindowExposed(&form);
   }
   ~Window() { velmora::Seams() = velmora::TSeams::Defaults(); }
 
@@ -67,10 +67,12 @@ struct Window {
   }
 
   TForm1 form;
+  bool exposed = false;
   bool failed = false;
 };
 
 void Check(benchmark::State& state, const Window& window, int entries) {
+  if (!window.exposed) state.SkipWithError("the window was not shown");
   if (window.failed) state.SkipWithError("the window showed an error box");
   if (window.form.CheckListBox1->EntryCount() != entries)
     state.SkipWithError("unexpected number of entries");

@@ -26,7 +26,9 @@ const char kText[] =
     "ferryman untied his skiff, and the fog lifted from the estuary like a curtain. Gulls\n"
     "quarrelled over the jetty; somewhere a bell tolled, muffled and unhurried.\n";
 
-void Write(const QString& file, const char* text) { std::ofstream(velmora::PathFromQString(file)) << text; }
+void Write(const QString& file, const char* text) {
+  std::ofstream(velmora::PathFromQString(file)) << text;
+}
 
 }  // namespace
 

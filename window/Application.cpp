@@ -1,9 +1,8 @@
 #include "Application.h"
 
-#include <QDesktopServices>
 #include <QDialog>
 #include <QFileDialog>
-#include <QUrl>
+#include <QMessageBox>
 
 #include "FileError.h"
 #include "Shell.h"
@@ -53,9 +52,8 @@ void TApplication::ShowException(std::exception_ptr error) noexcept {
 
 void TApplication::ShowErrorBox(const std::string& message) noexcept {
   try {
-    QMessageBox box(QMessageBox::Critical, Title(),
-                    QString::fromLocal8Bit(WithFullStop(message)), QMessageBox::Ok,
-                    QApplication::activeWindow());
+    QMessageBox box(QMessageBox::Critical, Title(), QString::fromLocal8Bit(WithFullStop(message)),
+                    QMessageBox::Ok, QApplication::activeWindow());
     box.setDefaultButton(QMessageBox::Ok);
     Seams().execDialog(box);
   } catch (...) {

@@ -7,13 +7,13 @@
 #pragma once
 
 #include <QApplication>
-#include <QMessageBox>
 #include <QString>
 
 #include <exception>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <type_traits>
 #include <utility>
 
 class QDialog;

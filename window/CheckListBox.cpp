@@ -122,7 +122,9 @@ class TCheckListBox::UserInput {
 };
 
 TCheckListBox::TCheckListBox(QWidget* parent)
-    : QListView(parent), model_(new TCheckListModel(this)), delegate_(new TCheckListDelegate(this)) {
+    : QListView(parent),
+      model_(new TCheckListModel(this)),
+      delegate_(new TCheckListDelegate(this)) {
   setModel(model_);
   setItemDelegate(delegate_);
   setUniformItemSizes(true);
@@ -230,8 +232,10 @@ void TCheckListBox::dataChanged(const QModelIndex& topLeft, const QModelIndex& b
   // with a million entries either costs more than the tick itself. Repainting is all a
   // change of ticks needs (the list has no editors to update).
   if (roles == QList<int>{Qt::CheckStateRole}) {
-    if (topLeft == bottomRight) QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
-    else viewport()->update();
+    if (topLeft == bottomRight)
+      QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
+    else
+      viewport()->update();
     return;
   }
   QListView::dataChanged(topLeft, bottomRight, roles);

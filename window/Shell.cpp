@@ -8,8 +8,8 @@
 #include <QWidget>
 
 #ifdef _WIN32
-#include <windows.h>
 #include <shellapi.h>
+#include <windows.h>
 #endif
 
 namespace velmora {

@@ -14,9 +14,7 @@ namespace velmora {
 
 namespace {
 
-QString ItemsFound(const TWordList& list) {
-  return QString::number(list.Count()) + " items found";
-}
+QString ItemsFound(const TWordList& list) { return QString::number(list.Count()) + " items found"; }
 
 void ShowChosenPath(QLineEdit& edit, const QString& path) {
   edit.setText(path);
@@ -104,10 +102,14 @@ void TForm1::ApplyLayout() {
     }
     widget->setGeometry(spec.geometry);
     widget->setToolTip(spec.hint);
-    if (auto* box = qobject_cast<QGroupBox*>(widget)) box->setTitle(spec.text);
-    else if (auto* button = qobject_cast<QPushButton*>(widget)) button->setText(spec.text);
-    else if (auto* label = qobject_cast<TLabel*>(widget)) label->SetCaption(spec.text);
-    else if (auto* edit = qobject_cast<QLineEdit*>(widget)) edit->setText(spec.text);
+    if (auto* box = qobject_cast<QGroupBox*>(widget))
+      box->setTitle(spec.text);
+    else if (auto* button = qobject_cast<QPushButton*>(widget))
+      button->setText(spec.text);
+    else if (auto* label = qobject_cast<TLabel*>(widget))
+      label->SetCaption(spec.text);
+    else if (auto* edit = qobject_cast<QLineEdit*>(widget))
+      edit->setText(spec.text);
   }
 
   // The focus order: the window's children by their tab places, each followed by its own
@@ -145,8 +147,7 @@ void TForm1::ConnectHandlers() {
   SafeConnect(CheckListBox1, &TCheckListBox::ClickCheck, this,
               [this] { CheckListBox1ClickCheck(); });
   SafeConnect(CheckListBox1, &TCheckListBox::Click, this, [this] { CheckListBox1Click(); });
-  SafeConnect(CheckListBox1, &TCheckListBox::DblClick, this,
-              [this] { CheckListBox1DblClick(); });
+  SafeConnect(CheckListBox1, &TCheckListBox::DblClick, this, [this] { CheckListBox1DblClick(); });
   SafeConnect(CheckListBox1, &TCheckListBox::KeyDown, this,
               [this](int key) { CheckListBox1KeyDown(key); });
 }
@@ -171,10 +172,10 @@ void TForm1::SetAllChecked(bool value) { CheckListBox1->SetAllChecked(value); }
 
 QString TForm1::AboutText() {
   return QString(
-             "Velmora was written by its author for readers who collect the words they know.\n\r"
-             "This program and its source code are distributed free and without any "
-             "warranty.\n\r"
-             "20. 11. 2009");
+      "Velmora was written by its author for readers who collect the words they know.\n\r"
+      "This program and its source code are distributed free and without any "
+      "warranty.\n\r"
+      "20. 11. 2009");
 }
 
 void TForm1::Button8Click() { ShowMessage(AboutText()); }
@@ -305,8 +306,10 @@ void TForm1::CheckListBox1Click() {
 }
 
 void TForm1::CheckListBox1KeyDown(int key) {
-  if (key == Qt::Key_Return || key == Qt::Key_Enter) EditSelectedWord();
-  else if (key == Qt::Key_Delete && build_.deleteKeyDeletes) DeleteSelectedWord();
+  if (key == Qt::Key_Return || key == Qt::Key_Enter)
+    EditSelectedWord();
+  else if (key == Qt::Key_Delete && build_.deleteKeyDeletes)
+    DeleteSelectedWord();
 }
 
 void TForm1::CheckListBox1DblClick() { EditSelectedWord(); }

@@ -87,8 +87,10 @@ std::function<int(TInputDialog&)> Type(const QString& text, Qt::Key key) {
     // The field starts with all its text selected, so typing replaces it.
     if (text.isEmpty()) QTest::keyClick(input, Qt::Key_Delete);
     for (const QChar c : text) {
-      if (c.unicode() < 128) QTest::keyClick(input, c.toLatin1());
-      else QTest::sendKeyEvent(QTest::Click, input, Qt::Key_unknown, QString(c), Qt::NoModifier);
+      if (c.unicode() < 128)
+        QTest::keyClick(input, c.toLatin1());
+      else
+        QTest::sendKeyEvent(QTest::Click, input, Qt::Key_unknown, QString(c), Qt::NoModifier);
     }
     QTest::keyClick(input, key);
     return dialog.result();

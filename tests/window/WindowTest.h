@@ -11,10 +11,10 @@
 #include <QTemporaryDir>
 
 #include <deque>
-#include <ostream>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -23,7 +23,9 @@
 #include "main.h"
 
 // Failure messages show QStrings as text.
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QString& text, std::ostream* os) {
+  *os << '"' << text.toStdString() << '"';
+}
 inline void PrintTo(const QStringList& list, std::ostream* os) {
   *os << '{' << list.join("\", \"").prepend('"').append('"').toStdString() << '}';
 }
@@ -112,10 +114,10 @@ class WindowTest : public ::testing::Test {
   std::vector<bool> Ticks() const;
   int Selected() const;
   QString Counter() const;
-  void ClickEntry(int row);      // on its text: selects it
-  void ClickCheckBox(int row);   // on its tick box: toggles it
+  void ClickEntry(int row);     // on its text: selects it
+  void ClickCheckBox(int row);  // on its tick box: toggles it
   void DoubleClickEntry(int row);
-  void PressKey(Qt::Key key);    // a key pressed in the result list
+  void PressKey(Qt::Key key);  // a key pressed in the result list
 
   // Fills the result list by a comparison of two small files; every entry ends up ticked.
   void CompareWords(const std::string& known, const std::string& text);

@@ -90,11 +90,15 @@ TEST_P(DeleteTest, ByButtonAndByDeleteKey) {
     form->SetAllChecked(true);
     form->CheckListBox1->SetChecked(0, false);
     form->UpdateSelectionLabel();
-    if (c.select >= 0) ClickEntry(c.select);
-    else form->CheckListBox1->SetItemIndex(-1);
+    if (c.select >= 0)
+      ClickEntry(c.select);
+    else
+      form->CheckListBox1->SetItemIndex(-1);
     form->Label3->setText("stale");  // the counter is written again either way
-    if (byKey) PressKey(Qt::Key_Delete);
-    else Click(form->Button9);
+    if (byKey)
+      PressKey(Qt::Key_Delete);
+    else
+      Click(form->Button9);
     EXPECT_EQ(Entries(), c.left);
     EXPECT_EQ(Selected(), c.selectedAfter);
     const std::vector<bool> ticks = Ticks();
@@ -190,9 +194,12 @@ INSTANTIATE_TEST_SUITE_P(Triggers, EditTest,
                                            EditTrigger::kDoubleClick),
                          [](const auto& info) {
                            switch (info.param) {
-                             case EditTrigger::kEditButton: return "EditButton";
-                             case EditTrigger::kEnterKey: return "EnterKey";
-                             default: return "DoubleClick";
+                             case EditTrigger::kEditButton:
+                               return "EditButton";
+                             case EditTrigger::kEnterKey:
+                               return "EnterKey";
+                             default:
+                               return "DoubleClick";
                            }
                          });
 

@@ -31,14 +31,24 @@ const char kViewHint[] = "View file in Notepad";
 
 std::vector<Row> FullTable() {
   return {
-      {"GroupBox1", "QGroupBox", "Form1", {16, 16, 353, 81}, "Velmora file",
-       "Choose your dictionary file (file which contains words you already know)", 0},
+      {"GroupBox1",
+       "QGroupBox",
+       "Form1",
+       {16, 16, 353, 81},
+       "Velmora file",
+       "Choose your dictionary file (file which contains words you already know)",
+       0},
       {"Edit1", "QLineEdit", "GroupBox1", {16, 24, 169, 21}, "", "", 1},
       {"Button1", "QPushButton", "GroupBox1", {192, 24, 65, 25}, "...", "", 0},
       {"BitBtn1", "velmora::TBitBtn", "GroupBox1", {264, 24, 41, 25}, "", kViewHint, 2},
       {"Label1", "velmora::TLabel", "GroupBox1", {16, 56, 0, 0}, "No file loaded", "", -1},
-      {"GroupBox2", "QGroupBox", "Form1", {16, 112, 353, 81}, "File to compare",
-       "Choose file for searching unknown words", 1},
+      {"GroupBox2",
+       "QGroupBox",
+       "Form1",
+       {16, 112, 353, 81},
+       "File to compare",
+       "Choose file for searching unknown words",
+       1},
       {"Edit2", "QLineEdit", "Form1", {32, 136, 169, 21}, "", "", 2},
       {"Button2", "QPushButton", "GroupBox2", {192, 24, 65, 25}, "...", "", 0},
       {"BitBtn2", "velmora::TBitBtn", "GroupBox2", {264, 24, 41, 25}, "", kViewHint, 1},
@@ -47,13 +57,28 @@ std::vector<Row> FullTable() {
       {"Button3", "QPushButton", "Form1", {248, 208, 105, 33}, "Select all", "", 4},
       {"Button4", "QPushButton", "Form1", {248, 248, 105, 33}, "Deselect all", "", 5},
       {"Button5", "QPushButton", "Form1", {248, 288, 105, 33}, "Invert", "", 6},
-      {"Button10", "QPushButton", "Form1", {248, 328, 105, 33}, "Edit word",
-       "Keyboard shortcut: [Enter]", 12},
-      {"Button9", "QPushButton", "Form1", {248, 368, 105, 33}, "Delete word",
-       "Keyboard shortcut: [Delete]", 10},
+      {"Button10",
+       "QPushButton",
+       "Form1",
+       {248, 328, 105, 33},
+       "Edit word",
+       "Keyboard shortcut: [Enter]",
+       12},
+      {"Button9",
+       "QPushButton",
+       "Form1",
+       {248, 368, 105, 33},
+       "Delete word",
+       "Keyboard shortcut: [Delete]",
+       10},
       {"Label3", "velmora::TLabel", "Form1", {19, 412, 0, 0}, "0 of 0 items selected", "", -1},
-      {"Button6", "QPushButton", "Form1", {8, 448, 113, 41}, "Add and save",
-       "Save thicked words in Velmora file and save.", 7},
+      {"Button6",
+       "QPushButton",
+       "Form1",
+       {8, 448, 113, 41},
+       "Add and save",
+       "Save thicked words in Velmora file and save.",
+       7},
       {"Button7", "QPushButton", "Form1", {136, 448, 113, 41}, "Cancel and exit", "", 8},
       {"Button8", "QPushButton", "Form1", {264, 448, 113, 41}, "About", "", 9},
   };
@@ -145,10 +170,14 @@ TEST_P(LayoutTest, EveryControlMatchesTheTable) {
     EXPECT_EQ(widget->pos(), row.geometry.topLeft());
     EXPECT_EQ(widget->toolTip(), row.hint);
     QString text;
-    if (auto* box = qobject_cast<QGroupBox*>(widget)) text = box->title();
-    else if (auto* button = qobject_cast<QPushButton*>(widget)) text = button->text();
-    else if (auto* label = qobject_cast<QLabel*>(widget)) text = label->text();
-    else if (auto* edit = qobject_cast<QLineEdit*>(widget)) text = edit->text();
+    if (auto* box = qobject_cast<QGroupBox*>(widget))
+      text = box->title();
+    else if (auto* button = qobject_cast<QPushButton*>(widget))
+      text = button->text();
+    else if (auto* label = qobject_cast<QLabel*>(widget))
+      text = label->text();
+    else if (auto* edit = qobject_cast<QLineEdit*>(widget))
+      text = edit->text();
     EXPECT_EQ(text, row.text);
     if (auto* label = qobject_cast<QLabel*>(widget)) {
       // Labels are sized to their text, so all of it shows.
@@ -167,8 +196,9 @@ TEST_P(LayoutTest, TabWalksTheControlsInTheirTabPlaces) {
   QWidget* widget = form.get();
   do {
     widget = widget->nextInFocusChain();
-    if (widget != form.get() && widget->isWindow() == false && (widget->focusPolicy() & Qt::TabFocus) &&
-        widget->window() == form.get() && !widget->objectName().isEmpty())
+    if (widget != form.get() && widget->isWindow() == false &&
+        (widget->focusPolicy() & Qt::TabFocus) && widget->window() == form.get() &&
+        !widget->objectName().isEmpty())
       walked.push_back(widget->objectName().toStdString());
   } while (widget != form.get());
   EXPECT_EQ(walked, expected);
@@ -224,9 +254,9 @@ INSTANTIATE_TEST_SUITE_P(Builds, LayoutTest, ::testing::ValuesIn(kBuilds),
 TEST_F(WindowTest, CountLabelsShowTheirWholeText) {
   Start();
   std::string words;
-  for (int i = 0; i < 2050; ++i) words += "w" + std::string(1, 'a' + i % 26) +
-                                          std::string(1, 'a' + i / 26 % 26) +
-                                          std::string(1, 'a' + i / 676) + " ";
+  for (int i = 0; i < 2050; ++i)
+    words += "w" + std::string(1, 'a' + i % 26) + std::string(1, 'a' + i / 26 % 26) +
+             std::string(1, 'a' + i / 676) + " ";
   ChooseDictionary(File("big.txt", words));
   ASSERT_EQ(form->Label1->text(), "2050 items found");
   EXPECT_GE(form->Label1->width(),

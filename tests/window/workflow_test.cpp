@@ -51,8 +51,7 @@ TEST_F(WorkflowTest, TypicalUseAppendsTheTickedWordsToTheDictionary) {
   EXPECT_EQ(Counter(), "5 of 6 items selected");
 
   Click(form->Button6);
-  EXPECT_EQ(ReadBytes(dictionary),
-            "The cat sat on the mat.\r\nA dog  bird fish and Owl Two flew");
+  EXPECT_EQ(ReadBytes(dictionary), "The cat sat on the mat.\r\nA dog  bird fish and Owl Two flew");
   EXPECT_TRUE(Entries().isEmpty());
   EXPECT_EQ(form->Label1->text(), "12 items found");
   EXPECT_FALSE(form->Button6->isEnabled());
