@@ -79,6 +79,7 @@ struct DeleteCase {
   QStringList left;
   int selectedAfter;
 };
+void PrintTo(const DeleteCase& c, std::ostream* os) { *os << c.name; }
 
 class DeleteTest : public EditingTest, public ::testing::WithParamInterface<DeleteCase> {};
 
@@ -126,6 +127,19 @@ TEST_F(EditingTest, DeletingFromAnEmptyListDoesNothing) {
 }
 
 enum class EditTrigger { kEditButton, kEnterKey, kDoubleClick };
+
+const char* Name(EditTrigger trigger) {
+  switch (trigger) {
+    case EditTrigger::kEditButton:
+      return "EditButton";
+    case EditTrigger::kEnterKey:
+      return "EnterKey";
+    default:
+      return "DoubleClick";
+  }
+}
+
+void PrintTo(EditTrigger trigger, std::ostream* os) { *os << Name(trigger); }
 
 class EditTest : public EditingTest, public ::testing::WithParamInterface<EditTrigger> {
  protected:
@@ -192,16 +206,7 @@ TEST_P(EditTest, EmptyTextPromptsAgainWithTheCurrentText) {
 INSTANTIATE_TEST_SUITE_P(Triggers, EditTest,
                          ::testing::Values(EditTrigger::kEditButton, EditTrigger::kEnterKey,
                                            EditTrigger::kDoubleClick),
-                         [](const auto& info) {
-                           switch (info.param) {
-                             case EditTrigger::kEditButton:
-                               return "EditButton";
-                             case EditTrigger::kEnterKey:
-                               return "EnterKey";
-                             default:
-                               return "DoubleClick";
-                           }
-                         });
+                         [](const auto& info) { return std::string(Name(info.param)); });
 
 // With entries but none selected there is nothing to edit.
 TEST_F(EditingTest, NothingSelectedOrEmptyListAsksNothing) {

@@ -113,6 +113,7 @@ struct BuildCase {
   const char* title;
   QPoint position;
 };
+void PrintTo(const BuildCase& c, std::ostream* os) { *os << c.name; }
 
 const BuildCase kBuilds[] = {
     {"Full", FullBuild, FullTable, "Velmora", {437, 114}},

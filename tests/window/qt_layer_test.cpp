@@ -26,6 +26,7 @@ struct ErrorCase {
   std::function<void()> fail;
   QString shown;
 };
+void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.name; }
 
 class ErrorBoxTest : public WindowTest, public ::testing::WithParamInterface<ErrorCase> {};
 
