@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <map>
 
+#include "Accessibility.h"
 #include "Application.h"
 #include "Shell.h"
 
@@ -46,6 +47,7 @@ TForm1::TForm1(TFormBuild build, QWidget* parent)
   ApplyLayout();
   ConnectHandlers();
   RunGuarded([this] { FormCreate(); });
+  SetAccessibleNames(*this);
 }
 
 TForm1::~TForm1() = default;
