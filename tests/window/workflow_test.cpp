@@ -37,6 +37,9 @@ TEST_F(WorkflowTest, TypicalUseAppendsTheTickedWordsToTheDictionary) {
   EXPECT_EQ(Ticks(), std::vector<bool>(7, true));
   EXPECT_EQ(Counter(), "7 of 7 items selected");
   EXPECT_TRUE(form->Button6->isEnabled());
+  EXPECT_EQ(form->DictionaryList, nullptr);  // both released, the dictionary's path kept
+  EXPECT_EQ(form->CompareList, nullptr);
+  EXPECT_EQ(form->DictionaryPath, dictionary);
 
   // Untick "saw" and "an", correct "owl", delete the unticked "an".
   ClickCheckBox(0);
