@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdarg>
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
@@ -18,6 +19,7 @@ namespace {
 using ReadFn = ssize_t (*)(int, void*, std::size_t);
 using WriteFn = ssize_t (*)(int, const void*, std::size_t);
 using CloseFn = int (*)(int);
+using OpenFn = int (*)(const char*, int, ...);
 
 template <typename Fn>
 Fn Next(const char* name) {
@@ -39,6 +41,11 @@ CloseFn RealClose() {
   static const CloseFn fn = Next<CloseFn>("close");
   return fn;
 }
+OpenFn RealOpen(bool large) {
+  static const OpenFn fn = Next<OpenFn>("open");
+  static const OpenFn fn64 = Next<OpenFn>("open64");
+  return large ? fn64 : fn;
+}
 
 struct Armed {
   dev_t device;
@@ -57,6 +64,27 @@ Armed* ArmedFor(int fd) {
   struct stat st {};
   if (::fstat(fd, &st) != 0 || st.st_dev != a->device || st.st_ino != a->inode) return nullptr;
   return a;
+}
+
+// The armed plan when `path` names its file, else null.
+Armed* ArmedFor(const char* path) {
+  Armed* a = armed.load(std::memory_order_acquire);
+  if (!a) return nullptr;
+  struct stat st {};
+  if (::stat(path, &st) != 0 || st.st_dev != a->device || st.st_ino != a->inode) return nullptr;
+  return a;
+}
+
+// Opens as the C library does; tells an armed plan when its file failed to open.
+int WatchedOpen(bool large, const char* path, int flags, mode_t mode) {
+  int fd = RealOpen(large)(path, flags, mode);
+  if (fd < 0) {
+    const int err = errno;
+    Armed* a = ArmedFor(path);
+    if (a && a->plan.afterFailedOpen) a->plan.afterFailedOpen(err);
+    errno = err;
+  }
+  return fd;
 }
 
 // Fails the call with EINTR when it is an n-th one.
@@ -109,6 +137,28 @@ bool FaultHooksActive() {
 
 using velmora::testing::Armed;
 using velmora::testing::ArmedFor;
+
+namespace {
+mode_t ModeArgument(int flags, va_list args) {
+  return (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE ? va_arg(args, mode_t) : 0;
+}
+}  // namespace
+
+extern "C" int open(const char* path, int flags, ...) {
+  va_list args;
+  va_start(args, flags);
+  mode_t mode = ModeArgument(flags, args);
+  va_end(args);
+  return velmora::testing::WatchedOpen(false, path, flags, mode);
+}
+
+extern "C" int open64(const char* path, int flags, ...) {
+  va_list args;
+  va_start(args, flags);
+  mode_t mode = ModeArgument(flags, args);
+  va_end(args);
+  return velmora::testing::WatchedOpen(true, path, flags, mode);
+}
 
 extern "C" ssize_t read(int fd, void* buffer, std::size_t size) {
   Armed* a = ArmedFor(fd);

@@ -1,5 +1,5 @@
 // Faults injected into the system calls that reach one file: the test program's own read,
-// write and close stand in front of the C library's (found with dlsym(RTLD_NEXT)) and, while
+// write and close (and open, which is only watched) stand in front of the C library's (found with dlsym(RTLD_NEXT)) and, while
 // a ScopedFaults is alive, make the calls on descriptors of its file fail, stop short or be
 // interrupted as a real device or file system can. Calls on every other descriptor, and all
 // calls while no ScopedFaults is alive, go straight through.
@@ -36,6 +36,8 @@ struct FaultPlan {
   int closeErrno = 0;
   // Called after each successful read of the file, with the bytes read so far.
   std::function<void(std::size_t readSoFar)> afterRead;
+  // Called when opening the file failed (opens are watched, never changed), with the errno.
+  std::function<void(int err)> afterFailedOpen;
 };
 
 // What the hooks saw of the file while the plan was armed.
