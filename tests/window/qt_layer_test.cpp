@@ -8,6 +8,7 @@
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include <fstream>
 #include <stdexcept>
@@ -63,6 +64,32 @@ const ErrorCase kErrors[] = {
 
 INSTANTIATE_TEST_SUITE_P(Messages, ErrorBoxTest, ::testing::ValuesIn(kErrors),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The real error box, shown modally and closed with its OK button.
+TEST_F(WindowTest, ErrorBoxIsModalAndClosesWithOk) {
+  Seams().execDialog = TSeams::Defaults().execDialog;
+  TApplication::SetTitle("Velmora");
+  QString caption, text;
+  QMessageBox::Icon icon = QMessageBox::NoIcon;
+  QTimer::singleShot(0, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box) return;
+    caption = box->windowTitle();
+    text = box->text();
+    icon = box->icon();
+    QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+  });
+  QTimer rescue;  // should the box not be found, it still closes and the test fails
+  rescue.setSingleShot(true);
+  QObject::connect(&rescue, &QTimer::timeout, [] {
+    if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+  });
+  rescue.start(5000);
+  TApplication::ShowErrorBox("File not found");
+  EXPECT_EQ(caption, "Velmora");
+  EXPECT_EQ(text, "File not found.");
+  EXPECT_EQ(icon, QMessageBox::Critical);
+}
 
 // Anything thrown outside a handler's connection is caught by the application as well.
 class ThrowingWidget : public QWidget {
