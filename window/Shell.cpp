@@ -7,10 +7,7 @@
 #include <QUrl>
 #include <QWidget>
 
-#ifdef _WIN32
-#include <shellapi.h>
-#include <windows.h>
-#endif
+#include "Notepad.h"
 
 namespace velmora {
 
@@ -42,9 +39,7 @@ void SetClipboardText(const std::string& text) {
 
 void OpenInSystemEditor(const std::filesystem::path& file, QWidget* owner) {
 #ifdef _WIN32
-  // The path is the whole parameter string, unquoted, as Notepad takes it.
-  ShellExecuteW(owner ? reinterpret_cast<HWND>(owner->winId()) : nullptr, L"open",
-                L"c:\\Windows\\notepad.exe", file.c_str(), nullptr, SW_SHOWNORMAL);
+  StartNotepad(owner ? reinterpret_cast<void*>(owner->winId()) : nullptr, file);
 #else
   (void)owner;
   QDesktopServices::openUrl(QUrl::fromLocalFile(QStringFromPath(file)));

@@ -66,11 +66,11 @@ TEST_P(AccessibilityTest, EveryControlHasAnAccessibleName) {
     QWidget* widget;
     const char* name;
   } rows[] = {
-      {form->BitBtn1, "View file in Notepad"},     {form->BitBtn2, "View file in Notepad"},
-      {form->CheckListBox1, "Unknown words"},      {form->Button1, "Choose dictionary file"},
-      {form->Button2, "Choose file to compare"},   {form->Edit1, "Dictionary file"},
-      {form->Edit2, "File to compare"},            {form->Button6, "Add and save"},
-      {form->GroupBox1, "Velmora file"},           {form->Label3, "0 of 0 items selected"},
+      {form->BitBtn1, "View file in Notepad"},   {form->BitBtn2, "View file in Notepad"},
+      {form->CheckListBox1, "Unknown words"},    {form->Button1, "Choose dictionary file"},
+      {form->Button2, "Choose file to compare"}, {form->Edit1, "Dictionary file"},
+      {form->Edit2, "File to compare"},          {form->Button6, "Add and save"},
+      {form->GroupBox1, "Velmora file"},         {form->Label3, "0 of 0 items selected"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.widget->objectName().toStdString());

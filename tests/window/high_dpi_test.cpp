@@ -75,8 +75,8 @@ TEST_P(HighDpiTest, NothingIsCutOff) {
       QStyleOptionButton option;
       option.initFrom(button);
       option.text = button->text();
-      const QRect contents = button->style()->subElementRect(QStyle::SE_PushButtonContents,
-                                                             &option, button);
+      const QRect contents =
+          button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
       EXPECT_LE(metrics.horizontalAdvance(button->text()), contents.width());
       EXPECT_LE(metrics.height(), contents.height());
     } else if (auto* label = qobject_cast<QLabel*>(widget)) {
