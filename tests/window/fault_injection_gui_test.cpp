@@ -33,6 +33,7 @@ struct BuildCase {
   const char* name;
   TFormBuild (*build)();
 };
+void PrintTo(const BuildCase& c, std::ostream* os) { *os << c.name; }
 
 // What the result list, the labels and "Add and save" show, to compare before and after.
 struct WindowState {
