@@ -40,3 +40,25 @@ mkdir -p "$WINEPREFIX"
 trap '"$wineserver" -k 2>/dev/null || true' EXIT
 "$wine" wineboot --init >/dev/null 2>&1
 ctest --test-dir "$out/velmora" --output-on-failure -j"$(nproc)"
+
+# Run by root, Wine lets writers into read-only files (it maps the read-only attribute to file
+# modes, which root passes), so that test skips above. Run it once more as an ordinary user.
+if [[ $(id -u) -eq 0 ]] && id nobody >/dev/null 2>&1; then
+  home=$(mktemp -d)
+  trap '"$wineserver" -k 2>/dev/null || true; rm -rf "$home"' EXIT
+  cp "$out/velmora/bin/words_windows_tests.exe" "$home/"
+  chown -R nobody:nogroup "$home"
+  as_nobody=(setpriv --reuid=nobody --regid=nogroup --clear-groups
+    env HOME="$home" WINEPREFIX="$home/prefix")
+  log=$out/read-only-as-nobody.log
+  "${as_nobody[@]}" "$wine" "$home/words_windows_tests.exe" \
+    --gtest_filter=WindowsFileTest.ReadOnlyFileRefusesTheAppend >"$log" 2>&1 || true
+  "${as_nobody[@]}" "$wineserver" -k 2>/dev/null || true
+  if grep -q '^\[  PASSED  \] 1 test\.' "$log" && ! grep -q 'SKIPPED' "$log"; then
+    echo "WindowsFileTest.ReadOnlyFileRefusesTheAppend passed as user nobody"
+  else
+    cat "$log" >&2
+    echo "WindowsFileTest.ReadOnlyFileRefusesTheAppend failed as user nobody" >&2
+    exit 1
+  fi
+fi
