@@ -8,8 +8,6 @@
 #include <QStyleOptionButton>
 #include <QTest>
 
-#include <cstdlib>
-
 #include "Unit1.h"
 #include "WindowTest.h"
 
@@ -17,10 +15,7 @@ namespace velmora::testing {
 namespace {
 
 // Before main(): Qt reads the scale factor once, when the application is created.
-const bool kScaledScreen = [] {
-  ::setenv("QT_SCALE_FACTOR", "2", 1);
-  return true;
-}();
+const bool kScaledScreen = qputenv("QT_SCALE_FACTOR", "2");
 
 struct BuildCase {
   const char* name;
