@@ -155,7 +155,7 @@ TEST_P(AccessibilityTest, TypicalUseWithTheKeyboardAlone) {
   EXPECT_FALSE(form->isVisible()) << "\"Cancel and exit\" closed the window";
 }
 
-TEST_P(AccessibilityTest, ViewButtonsWorkFromTheKeyboard) {
+TEST_P(AccessibilityTest, ViewButtonsAndAboutWorkFromTheKeyboard) {
   CompareWords("one", "two");
   TabTo("BitBtn1");
   Press(Qt::Key_Space);
@@ -164,6 +164,11 @@ TEST_P(AccessibilityTest, ViewButtonsWorkFromTheKeyboard) {
   ASSERT_EQ(desktop.opened.size(), 2u);
   EXPECT_EQ(desktop.opened[0].filename(), "known words.txt");
   EXPECT_EQ(desktop.opened[1].filename(), "new text.txt");
+
+  TabTo("Button8");
+  Press(Qt::Key_Space);
+  ASSERT_EQ(desktop.boxes.size(), 1u);
+  EXPECT_TRUE(desktop.boxes[0].text.contains("20. 11. 2009"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, AccessibilityTest, ::testing::ValuesIn(kBuilds),
