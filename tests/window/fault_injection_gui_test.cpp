@@ -323,16 +323,33 @@ FaultPlan ReadFailsAfter(std::size_t bytes) {
 TEST_F(FaultInjectionGuiTest, DictionaryReadFailingPartWayKeepsThePreviousLabel) {
   Start();
   const auto dictionary = File("known words.txt", "known words and more known words");
+  FaultPlan shrinks;
+  shrinks.largestTransfer = 4;
+  shrinks.afterRead = [&dictionary](std::size_t readSoFar) {
+    if (readSoFar == 8) std::filesystem::resize_file(dictionary, 12);
+  };
+  const struct {
+    const char* name;
+    FaultPlan plan;
+    QString error;
+  } rows[] = {
+      {"device error part-way", ReadFailsAfter(10), "I/O error 30."},
+      {"cut short by another program", shrinks, "Read beyond end of file."},
+  };
   ChooseDictionary(File("first.txt", "first"));
   ASSERT_EQ(form->Label1->text(), "1 items found");
-  {
-    ScopedFaults faults(dictionary, ReadFailsAfter(10));
-    ChooseDictionary(dictionary);
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    desktop.boxes.clear();
+    {
+      ScopedFaults faults(dictionary, row.plan);
+      ChooseDictionary(dictionary);
+    }
+    ExpectOneErrorBox(row.error);
+    EXPECT_EQ(form->Edit1->text(), QStringFromPath(dictionary));
+    EXPECT_EQ(form->Label1->text(), "1 items found");
+    EXPECT_TRUE(Entries().isEmpty());
   }
-  ExpectOneErrorBox("I/O error 30.");
-  EXPECT_EQ(form->Edit1->text(), QStringFromPath(dictionary));
-  EXPECT_EQ(form->Label1->text(), "1 items found");
-  EXPECT_TRUE(Entries().isEmpty());
 }
 
 TEST_F(FaultInjectionGuiTest, ReadingTheGrownDictionaryFailingLeavesTheWordsWritten) {
