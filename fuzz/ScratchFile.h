@@ -3,6 +3,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace velmora::fuzz {
 
@@ -40,6 +42,13 @@ class ScratchFile {
       done += static_cast<std::size_t>(put);
     }
     if (::close(fd) != 0) Fail("close");
+  }
+
+  // The device and inode of the file, to tell whether it is still the same file.
+  std::pair<dev_t, ino_t> Identity() const {
+    struct stat st {};
+    if (::stat(path_.c_str(), &st) != 0) Fail("stat");
+    return {st.st_dev, st.st_ino};
   }
 
   // The file's whole content.

@@ -1,8 +1,9 @@
 // Arbitrary result lists (entries of any bytes, ticked or not) appended to a file of
-// arbitrary content, up to three times in a row. After each append the old content must be
-// an untouched prefix of the file (only a last byte 26, the old end-of-file mark, gives way
-// to the first appended byte), the file must hold exactly the old content, then a space and
-// the text of each slot, and reading it again must give the words of exactly that text.
+// arbitrary content, up to three times in a row. After each append the file must be the same
+// file (not a new one put in its place); the old content must be an untouched prefix of it
+// (only a last byte 26, the old end-of-file mark, gives way to the first appended byte); the
+// file must hold exactly the old content, then a space and the text of each slot; and
+// reading it again must give the words of exactly that text.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstddef>
@@ -49,6 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int rounds = in.ConsumeIntegralInRange<int>(1, 3);
   for (int round = 0; round < rounds; ++round) {
     const std::string before = file.Read();
+    const auto identity = file.Identity();
     MemoryResultList entries = ConsumeResultList(in);
 
     auto list = velmora::TWordList::CreateFromChecked(entries);
@@ -63,6 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       Finding(std::string("appending to a plain file failed: ") + e.what());
     }
 
+    if (file.Identity() != identity) Finding("the append replaced the file instead of growing it");
     const std::string after = file.Read();
     const bool markGivesWay = !slots.empty() && !before.empty() && before.back() == 26;
     const std::size_t kept = before.size() - (markGivesWay ? 1 : 0);
