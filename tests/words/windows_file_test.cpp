@@ -106,6 +106,9 @@ TEST_F(WindowsFileTest, FailuresCarryTheSystemsCodes) {
       {"read a folder", Op::kRead, dir.path(), 5, "File access denied"},
       {"read a name with a wildcard", Op::kRead, dir.path() / "a*b.txt", 123, "I/O error 123"},
       {"read a file used as a folder", Op::kRead, plain / "inner.txt", 3, "Invalid filename"},
+      // A device is no file: reading one could wait for input for ever.
+      {"read the NUL device", Op::kRead, "NUL", 5, "File access denied"},
+      {"append to the NUL device", Op::kAppend, "NUL", 5, "File access denied"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
