@@ -61,7 +61,7 @@ was_installed=$(dpkg-query -W -f='${Status}' velmora 2>/dev/null || true)
 if [[ "$was_installed" != "install ok installed" ]]; then
   trap '"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq velmora >/dev/null' EXIT
 fi
-"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$deb" >/dev/null
+"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --reinstall "$deb" >/dev/null
 [[ "$(dpkg-query -W -f='${Version}' velmora)" == "$(dpkg-deb --field "$deb" Version)" ]] ||
   fail "apt-get did not install the package just built"
 
