@@ -106,6 +106,7 @@ void UseTheWindow(Session& s) {
     QCoreApplication::exit(1);
     return;
   }
+  EXPECT_TRUE(QTest::qWaitForWindowExposed(form));
   const auto dictionary = s.folder / "dictionary.txt";
   const auto moved = s.folder / "moved.txt";
   auto click = [](QPushButton* b) { QTest::mouseClick(b, Qt::LeftButton); };
