@@ -1,0 +1,130 @@
+// wordlist: the word lists from the command line, so that the library can be checked end to
+// end and timed against other tools, whole process against whole process. A developer tool,
+// not part of the product; it is not installed.
+//
+//   wordlist [--stats] extract FILE        the words of FILE, one a line, in list order
+//   wordlist [--stats] unknown DICT FILE   the words of FILE that are not in DICT, in order
+//
+// An error prints its message as the error box shows it (with the full-stop rule) on
+// standard error and exits 1; a wrong command line exits 2. --stats adds a line on standard
+// error with the number of words printed, the time taken and the peak memory.
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "FileError.h"
+#include "WordUnit.h"
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#else
+#include <sys/resource.h>
+#include <unistd.h>
+#include <cerrno>
+#endif
+
+namespace {
+
+using velmora::TWordList;
+
+int Usage() {
+  std::fputs(
+      "usage: wordlist [--stats] extract FILE\n"
+      "       wordlist [--stats] unknown DICT FILE\n",
+      stderr);
+  return 2;
+}
+
+// All words, one a line, in a single buffer written at once.
+void Print(const std::vector<std::string>& words) {
+  std::size_t size = 0;
+  for (const std::string& word : words) size += word.size() + 1;
+  std::string out;
+  out.reserve(size);
+  for (const std::string& word : words) {
+    out += word;
+    out += '\n';
+  }
+#ifdef _WIN32
+  _setmode(_fileno(stdout), _O_BINARY);
+  if (std::fwrite(out.data(), 1, out.size(), stdout) != out.size() || std::fflush(stdout) != 0)
+    throw velmora::FileError(velmora::kDiskFull);
+#else
+  const char* p = out.data();
+  std::size_t left = out.size();
+  while (left > 0) {
+    ssize_t put = ::write(STDOUT_FILENO, p, left);
+    if (put < 0) {
+      if (errno == EINTR || errno == EAGAIN) continue;
+      throw velmora::FileError(velmora::CodeFromErrno(errno, velmora::FileOp::kWrite));
+    }
+    if (put == 0) throw velmora::FileError(velmora::kDiskFull);
+    p += put;
+    left -= static_cast<std::size_t>(put);
+  }
+#endif
+}
+
+// Peak resident memory in KiB, or -1 where it is not known.
+long PeakMemoryKiB() {
+#ifdef _WIN32
+  return -1;
+#else
+  rusage usage{};
+  if (getrusage(RUSAGE_SELF, &usage) != 0) return -1;
+#ifdef __APPLE__
+  return usage.ru_maxrss / 1024;
+#else
+  return usage.ru_maxrss;
+#endif
+#endif
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string_view> args(argv + 1, argv + argc);
+  bool stats = false;
+  if (!args.empty() && args.front() == "--stats") {
+    stats = true;
+    args.erase(args.begin());
+  }
+  if (args.empty()) return Usage();
+  const std::string_view command = args.front();
+  const bool extract = command == "extract" && args.size() == 2;
+  const bool unknown = command == "unknown" && args.size() == 3;
+  if (!extract && !unknown) return Usage();
+
+  const auto start = std::chrono::steady_clock::now();
+  std::size_t printed = 0;
+  try {
+    std::unique_ptr<TWordList> list;
+    if (extract) {
+      list = TWordList::CreateFromFile(std::filesystem::path(args[1]));
+    } else {
+      auto dictionary = TWordList::CreateFromFile(std::filesystem::path(args[1]));
+      list = TWordList::CreateFromFile(std::filesystem::path(args[2]));
+      list->Subtract(*dictionary);
+    }
+    Print(list->Words());
+    printed = list->Words().size();
+  } catch (const std::exception& e) {
+    std::string message = velmora::WithFullStop(e.what());
+    std::fprintf(stderr, "%s\n", message.c_str());
+    return 1;
+  }
+  if (stats) {
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::fprintf(stderr, "stats: words=%zu seconds=%.3f peak_memory_kib=%ld\n", printed, seconds,
+                 PeakMemoryKiB());
+  }
+  return 0;
+}
