@@ -10,16 +10,16 @@ namespace {
 template <typename Controls>
 auto& Find(Controls& controls, const QString& name) {
   const auto it = std::find_if(controls.begin(), controls.end(),
-                               [&](const TControlSpec& c) { return c.name == name; });
+                               [&](const TControlLayout& c) { return c.name == name; });
   if (it == controls.end()) throw std::logic_error("no control " + name.toStdString());
   return *it;
 }
 
 }  // namespace
 
-TControlSpec& TFormBuild::Control(const QString& name) { return Find(controls, name); }
+TControlLayout& TFormBuild::Control(const QString& name) { return Find(controls, name); }
 
-const TControlSpec& TFormBuild::Control(const QString& name) const { return Find(controls, name); }
+const TControlLayout& TFormBuild::Control(const QString& name) const { return Find(controls, name); }
 
 TFormBuild FullBuild() {
   const QString viewHint = "View file in Notepad";

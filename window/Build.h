@@ -11,7 +11,7 @@
 namespace velmora {
 
 // One control of the window: where it sits, what it says, its place in the focus order.
-struct TControlSpec {
+struct TControlLayout {
   QString name;
   QString parent;  // "Form1" for the window itself
   QRect geometry;  // left, top, width, height in the parent's client area
@@ -24,7 +24,7 @@ struct TFormBuild {
   QString title;      // the application title and the window caption
   QString desktopId;  // the name of the program's desktop entry, without ".desktop"
   QPoint position;
-  std::vector<TControlSpec> controls;
+  std::vector<TControlLayout> controls;
 
   // Behaviour switches.
   bool deleteKeyDeletes = true;  // the Delete key in the result list deletes the selected entry
@@ -35,8 +35,8 @@ struct TFormBuild {
   bool releaseListsBeforeExit = true;  // "Cancel and exit" releases the held lists first
 
   // The control named `name`; it must exist.
-  TControlSpec& Control(const QString& name);
-  const TControlSpec& Control(const QString& name) const;
+  TControlLayout& Control(const QString& name);
+  const TControlLayout& Control(const QString& name) const;
 };
 
 inline constexpr char kFormName[] = "Form1";

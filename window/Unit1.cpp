@@ -16,7 +16,7 @@ TFormBuild Unit1Build() {
 
   // The second "..." and both view buttons sit on the window itself.
   auto place = [&](const char* name, QRect geometry, int tab) {
-    TControlSpec& control = build.Control(name);
+    TControlLayout& control = build.Control(name);
     control.parent = kFormName;
     control.geometry = geometry;
     control.tab = tab;

@@ -95,37 +95,37 @@ void TForm1::ApplyLayout() {
   std::map<QString, QWidget*> widgets{{kFormName, this}};
   for (QWidget* child : findChildren<QWidget*>()) widgets[child->objectName()] = child;
 
-  for (const TControlSpec& spec : build_.controls) {
-    QWidget* widget = widgets.at(spec.name);
-    QWidget* parent = widgets.at(spec.parent);
+  for (const TControlLayout& control : build_.controls) {
+    QWidget* widget = widgets.at(control.name);
+    QWidget* parent = widgets.at(control.parent);
     if (widget->parentWidget() != parent) {
       widget->setParent(parent);
       widget->show();  // a reparented widget is hidden until shown again
     }
-    widget->setGeometry(spec.geometry);
-    widget->setToolTip(spec.hint);
+    widget->setGeometry(control.geometry);
+    widget->setToolTip(control.hint);
     if (auto* box = qobject_cast<QGroupBox*>(widget))
-      box->setTitle(spec.text);
+      box->setTitle(control.text);
     else if (auto* button = qobject_cast<QPushButton*>(widget))
-      button->setText(spec.text);
+      button->setText(control.text);
     else if (auto* label = qobject_cast<TLabel*>(widget))
-      label->SetCaption(spec.text);
+      label->SetCaption(control.text);
     else if (auto* edit = qobject_cast<QLineEdit*>(widget))
-      edit->setText(spec.text);
+      edit->setText(control.text);
   }
 
   // The focus order: the window's children by their tab places, each followed by its own
   // children in theirs.
   std::vector<QWidget*> order;
   auto visit = [&](auto& self, const QString& parent) -> void {
-    std::vector<const TControlSpec*> children;
-    for (const TControlSpec& spec : build_.controls)
-      if (spec.parent == parent && spec.tab >= 0) children.push_back(&spec);
+    std::vector<const TControlLayout*> children;
+    for (const TControlLayout& control : build_.controls)
+      if (control.parent == parent && control.tab >= 0) children.push_back(&control);
     std::stable_sort(children.begin(), children.end(),
-                     [](const TControlSpec* a, const TControlSpec* b) { return a->tab < b->tab; });
-    for (const TControlSpec* spec : children) {
-      order.push_back(widgets.at(spec->name));
-      self(self, spec->name);
+                     [](const TControlLayout* a, const TControlLayout* b) { return a->tab < b->tab; });
+    for (const TControlLayout* control : children) {
+      order.push_back(widgets.at(control->name));
+      self(self, control->name);
     }
   };
   visit(visit, kFormName);
