@@ -237,7 +237,7 @@ struct ChangeCase {
   std::function<void(const std::filesystem::path& dir, const std::filesystem::path& file)> undo;
   int code;            // of the failed append
   int rereadCode;      // of reading the file again; -1 when that works
-  const char* skip;    // why a row is skipped
+  const char* skip;    // why a row is skipped; empty: the row always runs
 };
 void PrintTo(const ChangeCase& c, std::ostream* os) { *os << c.name; }
 
@@ -262,7 +262,7 @@ TEST_P(ChangedBetweenReadingAndAppending, AppendFailsAndLeavesEverythingAsItWas)
     if (c.prepare && !c.prepare(dir.path(), file)) return kSkipped;
     std::unique_ptr<TWordList> dictionary = TWordList::CreateFromFile(file);
     if (dictionary->Words() != ReferenceExtract(old)) return kFirstReading;
-    if (!c.change(dir.path(), file)) return kSkipped;
+    if (!c.change(dir.path(), file)) return *c.skip ? kSkipped : kMakingTheChange;
     if (FailureOf([&] { entries->AppendToFile(file); }).code != c.code) return kAppendFails;
     // The file keeps its bytes; a folder in its place stays empty; a deleted one is not
     // created again.
