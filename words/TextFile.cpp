@@ -183,12 +183,17 @@ std::size_t TReadFile::Read(char* buffer, std::size_t size) {
 }
 
 TAppendFile::TAppendFile(const std::filesystem::path& fileName)
-    : fd_(OpenExisting(fileName, O_RDWR, /*allowDevice=*/true)) {
+    : fd_(OpenExisting(fileName, O_RDWR | O_APPEND, /*allowDevice=*/true)) {
+  // Every write goes to the end of the file as it is at that moment, so bytes another
+  // program appended meanwhile are never overwritten. Only a final byte 26 is written over,
+  // and only that once: there the writes start at that byte.
   off_t end = ::lseek(fd_, 0, SEEK_END);
   if (end > 0) {
     char last = 0;
     if (::pread(fd_, &last, 1, end - 1) == 1 && last == kEndOfFileMark) {
-      ::lseek(fd_, end - 1, SEEK_SET);
+      int flags = ::fcntl(fd_, F_GETFL);
+      if (flags >= 0 && ::fcntl(fd_, F_SETFL, flags & ~O_APPEND) == 0)
+        ::lseek(fd_, end - 1, SEEK_SET);
     }
   }
 }

@@ -1,10 +1,12 @@
 // Operations on finished lists, the result list hand-over and the dictionary append.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "FileError.h"
+#include "TextFile.h"
 #include "WordUnit.h"
 #include "support/MemoryResultList.h"
 #include "support/TempDir.h"
@@ -161,6 +163,19 @@ TEST(Append, LargeListInOneGo) {
   }
   ListOf(words)->AppendToFile(file);
   EXPECT_EQ(testing::ReadBytes(file), expected);
+}
+
+TEST(Append, BytesAnotherProgramAppendsMeanwhileAreKept) {
+  TempDir dir;
+  auto file = dir.Write("known.txt", "known");
+  TAppendFile append(file);
+  {
+    std::ofstream other(file, std::ios::binary | std::ios::app);
+    other << " theirs";
+  }
+  append.Write(" ours", 5);
+  append.Close();
+  EXPECT_EQ(testing::ReadBytes(file), "known theirs ours");
 }
 
 TEST(Append, MissingFileIsNotCreated) {
