@@ -12,7 +12,6 @@ export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 
 cmake -S . -B build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_SANITIZE=ON
 cmake --build build-test -j"$(nproc)"
-ctest --test-dir build-test --output-on-failure -j"$(nproc)"
 
 # ---------------------------------------------------------------------------------------------
 # Fuzz regression: every libFuzzer target (clang, ASan + UBSan) runs once over each input of
@@ -43,3 +42,7 @@ scripts/windows-tests.sh
 # Packaging: the release install tree and its metadata, the Debian package installed with
 # apt-get, and a smoke run of each installed program (build-pkg). Under a minute.
 scripts/package-tests.sh
+
+# ---------------------------------------------------------------------------------------------
+# The test suite of the sanitized build, last, so that its summary closes the output.
+ctest --test-dir build-test --output-on-failure -j"$(nproc)"
