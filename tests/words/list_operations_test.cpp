@@ -165,6 +165,8 @@ TEST(Append, LargeListInOneGo) {
   EXPECT_EQ(testing::ReadBytes(file), expected);
 }
 
+#ifndef _WIN32
+// Elsewhere no lock keeps other writers out (on Windows the sharing mode does).
 TEST(Append, BytesAnotherProgramAppendsMeanwhileAreKept) {
   TempDir dir;
   auto file = dir.Write("known.txt", "known");
@@ -177,6 +179,7 @@ TEST(Append, BytesAnotherProgramAppendsMeanwhileAreKept) {
   append.Close();
   EXPECT_EQ(testing::ReadBytes(file), "known theirs ours");
 }
+#endif
 
 TEST(Append, MissingFileIsNotCreated) {
   TempDir dir;
