@@ -112,7 +112,15 @@ void TAppendFile::Write(const char* data, std::size_t size) {
 void TAppendFile::Close() {
   HANDLE handle = handle_;
   handle_ = nullptr;
-  if (handle && !CloseHandle(handle)) ThrowLastError();
+  if (!handle) return;
+  // The appended bytes are handed to the device before success is reported.
+  if (!FlushFileBuffers(handle)) {
+    DWORD err = GetLastError();
+    CloseHandle(handle);
+    SetLastError(err);
+    ThrowLastError();
+  }
+  if (!CloseHandle(handle)) ThrowLastError();
 }
 
 #else  // POSIX
@@ -218,7 +226,19 @@ void TAppendFile::Write(const char* data, std::size_t size) {
 void TAppendFile::Close() {
   int fd = fd_;
   fd_ = -1;
-  if (fd >= 0 && ::close(fd) != 0 && errno != EINTR) ThrowErrno(errno, FileOp::kClose);
+  if (fd < 0) return;
+  // The appended bytes are handed to the device before success is reported: a device or
+  // network file system that fails to store them may say so only here. Files that cannot
+  // be synchronised (EINVAL: a device such as a terminal) have nothing to store.
+  int syncError = 0;
+  while (::fsync(fd) != 0) {
+    if (errno == EINTR) continue;
+    if (errno != EINVAL) syncError = errno;
+    break;
+  }
+  int closeError = ::close(fd) != 0 ? errno : 0;
+  if (syncError != 0) ThrowErrno(syncError, FileOp::kClose);
+  if (closeError != 0 && closeError != EINTR) ThrowErrno(closeError, FileOp::kClose);
 }
 
 #endif

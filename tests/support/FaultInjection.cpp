@@ -19,6 +19,7 @@ namespace {
 using ReadFn = ssize_t (*)(int, void*, std::size_t);
 using WriteFn = ssize_t (*)(int, const void*, std::size_t);
 using CloseFn = int (*)(int);
+using SyncFn = int (*)(int);
 using OpenFn = int (*)(const char*, int, ...);
 
 template <typename Fn>
@@ -39,6 +40,10 @@ WriteFn RealWrite() {
 }
 CloseFn RealClose() {
   static const CloseFn fn = Next<CloseFn>("close");
+  return fn;
+}
+SyncFn RealSync() {
+  static const SyncFn fn = Next<SyncFn>("fsync");
   return fn;
 }
 OpenFn RealOpen(bool large) {
@@ -196,6 +201,18 @@ extern "C" ssize_t write(int fd, const void* data, std::size_t size) {
   ssize_t put = velmora::testing::RealWrite()(fd, data, size);
   if (put > 0) a->counts.bytesWritten += static_cast<std::size_t>(put);
   return put;
+}
+
+extern "C" int fsync(int fd) {
+  Armed* a = ArmedFor(fd);
+  if (!a) return velmora::testing::RealSync()(fd);
+  ++a->counts.syncs;
+  if (a->plan.syncErrno != 0) {
+    ++a->counts.failures;
+    errno = a->plan.syncErrno;
+    return -1;
+  }
+  return velmora::testing::RealSync()(fd);
 }
 
 extern "C" int close(int fd) {

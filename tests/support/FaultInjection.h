@@ -1,5 +1,5 @@
 // Faults injected into the system calls that reach one file: the test program's own read,
-// write and close (and open, which is only watched) stand in front of the C library's (found with dlsym(RTLD_NEXT)) and, while
+// write, fsync and close (and open, which is only watched) stand in front of the C library's (found with dlsym(RTLD_NEXT)) and, while
 // a ScopedFaults is alive, make the calls on descriptors of its file fail, stop short or be
 // interrupted as a real device or file system can. Calls on every other descriptor, and all
 // calls while no ScopedFaults is alive, go straight through.
@@ -34,6 +34,9 @@ struct FaultPlan {
   int interruptEvery = 0;
   // close() closes the descriptor and then reports this errno (0: close succeeds).
   int closeErrno = 0;
+  // fsync() reports this errno without flushing (0: fsync succeeds), as when the device
+  // fails to store what was written.
+  int syncErrno = 0;
   // Called after each successful read of the file, with the bytes read so far.
   std::function<void(std::size_t readSoFar)> afterRead;
   // Called when opening the file failed (opens are watched, never changed), with the errno.
@@ -45,6 +48,7 @@ struct FaultCounts {
   int reads = 0;
   int writes = 0;
   int closes = 0;
+  int syncs = 0;
   int interrupts = 0;  // calls failed with EINTR
   int failures = 0;    // calls failed with the plan's errno
   std::size_t bytesRead = 0;

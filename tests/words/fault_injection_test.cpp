@@ -186,6 +186,20 @@ TEST_F(FaultInjectionTest, FailingCloseAfterAppendingIsReported) {
   }
 }
 
+TEST_F(FaultInjectionTest, DeviceThatFailsToStoreTheAppendIsReported) {
+  // The writes went into the system's cache; only the flush to the device fails.
+  auto entries = TickedEntries(3);
+  auto file = dir.Write("dictionary.txt", "known");
+  FaultPlan plan;
+  plan.syncErrno = EIO;
+  ScopedFaults faults(file, plan);
+  Failure failure = FailureOf([&] { entries->AppendToFile(file); });
+  EXPECT_EQ(failure.code, kDiskFull);
+  EXPECT_EQ(WithFullStop(failure.message), "Disk full.");
+  EXPECT_EQ(faults.counts().syncs, 1);
+  EXPECT_EQ(faults.counts().closes, 1) << "closed all the same";
+}
+
 TEST_F(FaultInjectionTest, FailingCloseAfterReadingLosesNothing) {
   // Every byte has been read by then; the list is complete.
   auto file = dir.Write("dictionary.txt", ManyWords(5000));
