@@ -62,7 +62,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<ExtractionCase>& info) { return info.param.name; });
 
 TEST(ExtractionAcrossChunks, WordsRunningAcrossReadBoundariesAreWhole) {
-  // The file is read in chunks of 1 MiB; put words on both sides of every boundary.
+  // The file is read in chunks of a power of two up to 1 MiB: put words across, ending at
+  // and starting at multiples of 1 MiB, which are chunk boundaries whatever the chunk size.
   TempDir dir;
   const std::size_t chunk = 1 << 20;
   std::string text(3 * chunk + 10, ' ');
