@@ -196,21 +196,18 @@ void TForm1::EnsureHeld(std::unique_ptr<TWordList>& list, const TOpenDialog& dia
   label.SetCaption(ItemsFound(*list));
 }
 
-void TForm1::Button1Click() {
-  if (!OpenDialog1.Execute()) return;
-  ShowChosenPath(*Edit1, OpenDialog1.FileName);
-  DictionaryList = LoadChosenFile(OpenDialog1);
-  Label1->SetCaption(ItemsFound(*DictionaryList));
+void TForm1::ChooseFile(TOpenDialog& dialog, QLineEdit& edit, std::unique_ptr<TWordList>& list,
+                        TLabel& label) {
+  if (!dialog.Execute()) return;
+  ShowChosenPath(edit, dialog.FileName);
+  list = LoadChosenFile(dialog);
+  label.SetCaption(ItemsFound(*list));
   if (!OpenDialog1.FileName.isEmpty() && !OpenDialog2.FileName.isEmpty()) CompareFiles();
 }
 
-void TForm1::Button2Click() {
-  if (!OpenDialog2.Execute()) return;
-  ShowChosenPath(*Edit2, OpenDialog2.FileName);
-  CompareList = LoadChosenFile(OpenDialog2);
-  Label2->SetCaption(ItemsFound(*CompareList));
-  if (!OpenDialog1.FileName.isEmpty() && !OpenDialog2.FileName.isEmpty()) CompareFiles();
-}
+void TForm1::Button1Click() { ChooseFile(OpenDialog1, *Edit1, DictionaryList, *Label1); }
+
+void TForm1::Button2Click() { ChooseFile(OpenDialog2, *Edit2, CompareList, *Label2); }
 
 void TForm1::CompareFiles() {
   // A list that an earlier comparison released, or whose file failed to load, is read again

@@ -116,6 +116,10 @@ class TForm1 : public QWidget {
   static std::unique_ptr<TWordList> LoadChosenFile(const TOpenDialog& dialog);
   // Makes sure `list` is held, reading it again from its dialog's file when it is not.
   void EnsureHeld(std::unique_ptr<TWordList>& list, const TOpenDialog& dialog, TLabel& label);
+  // Choosing a file: show the dialog, then the path, load the file into `list`, show its
+  // count, and compare once both dialogs hold a name.
+  void ChooseFile(TOpenDialog& dialog, QLineEdit& edit, std::unique_ptr<TWordList>& list,
+                  TLabel& label);
 
   TFormBuild build_;
 };
