@@ -20,6 +20,7 @@
 
 #include "Build.h"
 #include "Dialogs.h"
+#include "Unit1.h"
 #include "main.h"
 
 // Failure messages show QStrings as text.
@@ -31,6 +32,14 @@ inline void PrintTo(const QStringList& list, std::ostream* os) {
 }
 
 namespace velmora::testing {
+
+// The two builds, for tests that run once per build.
+struct BuildCase {
+  const char* name;
+  TFormBuild (*build)();
+};
+inline void PrintTo(const BuildCase& c, std::ostream* os) { *os << c.name; }
+inline const BuildCase kBuilds[] = {{"Full", FullBuild}, {"Velmora05", Unit1Build}};
 
 // The QApplication of the test program. It is made when the tests run, not when they are
 // listed, so listing works on a machine without a display.

@@ -13,13 +13,6 @@
 namespace velmora::testing {
 namespace {
 
-struct BuildCase {
-  const char* name;
-  TFormBuild (*build)();
-};
-
-const BuildCase kBuilds[] = {{"Full", FullBuild}, {"Velmora05", Unit1Build}};
-
 class AccessibilityTest : public WindowTest, public ::testing::WithParamInterface<BuildCase> {
  protected:
   void SetUp() override {

@@ -29,12 +29,6 @@
 namespace velmora::testing {
 namespace {
 
-struct BuildCase {
-  const char* name;
-  TFormBuild (*build)();
-};
-void PrintTo(const BuildCase& c, std::ostream* os) { *os << c.name; }
-
 // What the result list, the labels and "Add and save" show, to compare before and after.
 struct WindowState {
   QStringList entries;
@@ -135,8 +129,6 @@ TEST_P(AppendFaultTest, ErrorBoxAndTheResultListStaysForAnotherTry) {
   EXPECT_FALSE(form->Button6->isEnabled());
   EXPECT_EQ(Counter(), "0 of 0 items selected");
 }
-
-const BuildCase kBuilds[] = {{"Full", FullBuild}, {"Version05", Unit1Build}};
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, AppendFaultTest,

@@ -17,13 +17,6 @@ namespace {
 // Before main(): Qt reads the scale factor once, when the application is created.
 const bool kScaledScreen = qputenv("QT_SCALE_FACTOR", "2");
 
-struct BuildCase {
-  const char* name;
-  TFormBuild (*build)();
-};
-
-const BuildCase kBuilds[] = {{"Full", FullBuild}, {"Velmora05", Unit1Build}};
-
 class HighDpiTest : public WindowTest, public ::testing::WithParamInterface<BuildCase> {
  protected:
   void SetUp() override {
