@@ -16,8 +16,8 @@
 #include <string>
 
 #include "Application.h"
-#include "Shell.h"
-#include "main.h"
+#include "Encoding.h"
+#include "MainWindow.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <fstream>
 
 #include "Application.h"
-#include "Shell.h"
-#include "Unit1.h"
-#include "main.h"
+#include "Encoding.h"
+#include "Builds.h"
+#include "MainWindow.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Velmora: the full build.
-#include "Build.h"
+#include "Builds.h"
 #include "Program.h"
 
 int main(int argc, char** argv) { return velmora::RunProgram(argc, argv, velmora::FullBuild()); }

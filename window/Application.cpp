@@ -5,7 +5,7 @@
 #include <QMessageBox>
 
 #include "FileError.h"
-#include "Shell.h"
+#include "Desktop.h"
 
 namespace velmora {
 

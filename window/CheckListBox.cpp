@@ -3,7 +3,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
-#include "Shell.h"
+#include "Encoding.h"
 
 namespace velmora {
 

@@ -12,7 +12,7 @@
 #include <QVBoxLayout>
 
 #include "Application.h"
-#include "Shell.h"
+#include "Encoding.h"
 
 namespace velmora {
 

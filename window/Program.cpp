@@ -3,7 +3,7 @@
 #include <QIcon>
 
 #include "Application.h"
-#include "main.h"
+#include "MainWindow.h"
 
 namespace velmora {
 

@@ -1,7 +1,7 @@
 // The program entry shared by both builds.
 #pragma once
 
-#include "Build.h"
+#include "Builds.h"
 
 namespace velmora {
 

@@ -2,6 +2,12 @@
 // program's window is on screen it prints the window's title and size on stderr and then
 // closes it through the platform window, the path a click on the close box takes. The
 // program itself is run unchanged: it has no test hooks.
+//
+// It is built by that script rather than as a CMake target because it belongs to the installed
+// package, not to the build tree: the script compiles it against the system's Qt (the Qt the
+// package's programs load) after the package is installed, independently of whichever build
+// folder, compiler or sanitizer options the test build uses. A preload library built with
+// AddressSanitizer could not be loaded into the uninstrumented installed programs.
 #include <QCoreApplication>
 #include <QEvent>
 #include <QPointer>

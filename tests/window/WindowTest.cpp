@@ -10,7 +10,7 @@
 #include <sstream>
 
 #include "Application.h"
-#include "Shell.h"
+#include "Encoding.h"
 
 namespace velmora::testing {
 

@@ -18,10 +18,9 @@
 #include <string>
 #include <vector>
 
-#include "Build.h"
+#include "Builds.h"
 #include "Dialogs.h"
-#include "Unit1.h"
-#include "main.h"
+#include "MainWindow.h"
 
 // Failure messages show QStrings as text.
 inline void PrintTo(const QString& text, std::ostream* os) {

@@ -6,8 +6,8 @@
 #include <QApplication>
 #include <QTest>
 
-#include "Shell.h"
-#include "Unit1.h"
+#include "Encoding.h"
+#include "Builds.h"
 #include "WindowTest.h"
 
 namespace velmora::testing {

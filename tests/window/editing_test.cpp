@@ -5,7 +5,7 @@
 #include <QLineEdit>
 #include <QTest>
 
-#include "Shell.h"
+#include "Encoding.h"
 #include "WindowTest.h"
 
 namespace velmora::testing {

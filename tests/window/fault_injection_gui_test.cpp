@@ -21,8 +21,8 @@
 #include <vector>
 
 #include "Application.h"
-#include "Shell.h"
-#include "Unit1.h"
+#include "Encoding.h"
+#include "Builds.h"
 #include "WindowTest.h"
 #include "support/FaultInjection.h"
 

@@ -8,7 +8,7 @@
 #include <QStyleOptionButton>
 #include <QTest>
 
-#include "Unit1.h"
+#include "Builds.h"
 #include "WindowTest.h"
 
 namespace velmora::testing {

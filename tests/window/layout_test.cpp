@@ -11,7 +11,7 @@
 #include <map>
 
 #include "Application.h"
-#include "Unit1.h"
+#include "Builds.h"
 #include "WindowTest.h"
 
 namespace velmora::testing {

@@ -16,7 +16,7 @@
 #include "Application.h"
 #include "CheckListBox.h"
 #include "FileError.h"
-#include "Shell.h"
+#include "Encoding.h"
 #include "WindowTest.h"
 
 namespace velmora::testing {

@@ -23,9 +23,9 @@
 #include "Application.h"
 #include "Dialogs.h"
 #include "Program.h"
-#include "Shell.h"
-#include "Unit1.h"
-#include "main.h"
+#include "Encoding.h"
+#include "Builds.h"
+#include "MainWindow.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define VELMORA_LEAK_CHECK 1

@@ -5,7 +5,7 @@
 #include <QTest>
 
 #include "Application.h"
-#include "Shell.h"
+#include "Encoding.h"
 #include "WindowTest.h"
 
 namespace velmora::testing {

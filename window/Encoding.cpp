@@ -1,13 +1,7 @@
-#include "Shell.h"
+#include "Encoding.h"
 
-#include <QClipboard>
-#include <QDesktopServices>
+#include <QByteArray>
 #include <QFile>
-#include <QGuiApplication>
-#include <QUrl>
-#include <QWidget>
-
-#include "Notepad.h"
 
 namespace velmora {
 
@@ -32,22 +26,5 @@ QString TextToQString(const std::string& text) {
 }
 
 std::string TextFromQString(const QString& text) { return text.toLocal8Bit().toStdString(); }
-
-void SetClipboardText(const std::string& text) {
-  QGuiApplication::clipboard()->setText(TextToQString(text));
-}
-
-void OpenInSystemEditor(const std::filesystem::path& file, QWidget* owner) {
-#ifdef _WIN32
-  StartNotepad(owner ? reinterpret_cast<void*>(owner->winId()) : nullptr, file);
-#else
-  (void)owner;
-  QDesktopServices::openUrl(QUrl::fromLocalFile(QStringFromPath(file)));
-#endif
-}
-
-TWaitCursor::TWaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-
-TWaitCursor::~TWaitCursor() { QGuiApplication::restoreOverrideCursor(); }
 
 }  // namespace velmora

@@ -1,4 +1,4 @@
-#include "main.h"
+#include "MainWindow.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -9,7 +9,8 @@
 
 #include "Accessibility.h"
 #include "Application.h"
-#include "Shell.h"
+#include "Desktop.h"
+#include "Encoding.h"
 
 namespace velmora {
 
@@ -218,7 +219,7 @@ void TForm1::CompareFiles() {
 
   CompareList->Subtract(*DictionaryList);
   CompareList->FillCheckList(*CheckListBox1);
-  if (build_.releaseListsAfterComparison) {
+  if (build_.listKeeping == TListKeeping::kReleaseAfterComparison) {
     CompareList.reset();
     DictionaryPath = DictionaryList->FileName();
     DictionaryList.reset();
@@ -229,25 +230,38 @@ void TForm1::CompareFiles() {
 }
 
 void TForm1::Button6Click() {
-  std::filesystem::path target = DictionaryPath;
-  if (!build_.releaseListsAfterComparison) {
-    // Both lists are still held from the comparison: the compare list goes, and the words
-    // are written to the file the dictionary list was read from.
-    CompareList.reset();
-    EnsureHeld(DictionaryList, OpenDialog1, *Label1);
+  switch (build_.listKeeping) {
+    case TListKeeping::kReleaseAfterComparison: return AddAndSaveToRememberedPath();
+    case TListKeeping::kKeepBoth: return AddAndSaveToHeldDictionary();
   }
+}
+
+void TForm1::AddAndSaveToRememberedPath() {
   std::unique_ptr<TWordList> checked = TWordList::CreateFromChecked(*CheckListBox1);
-  if (!build_.releaseListsAfterComparison) {
-    checked->SetFileName(DictionaryList->FileName());
-    target = checked->FileName();
-  }
-  {
-    TWaitCursor wait;
-    checked->AppendToFile(target);
-  }
+  AppendChecked(*checked, DictionaryPath);
   CheckListBox1->RemoveAllEntries();
   checked.reset();
-  if (!build_.releaseListsAfterComparison) DictionaryPath = DictionaryList->FileName();
+  ReloadDictionary();
+}
+
+void TForm1::AddAndSaveToHeldDictionary() {
+  CompareList.reset();
+  EnsureHeld(DictionaryList, OpenDialog1, *Label1);
+  std::unique_ptr<TWordList> checked = TWordList::CreateFromChecked(*CheckListBox1);
+  checked->SetFileName(DictionaryList->FileName());
+  AppendChecked(*checked, checked->FileName());
+  CheckListBox1->RemoveAllEntries();
+  checked.reset();
+  DictionaryPath = DictionaryList->FileName();
+  ReloadDictionary();
+}
+
+void TForm1::AppendChecked(const TWordList& checked, const std::filesystem::path& target) {
+  TWaitCursor wait;
+  checked.AppendToFile(target);
+}
+
+void TForm1::ReloadDictionary() {
   {
     TWaitCursor wait;
     DictionaryList = TWordList::CreateFromFile(DictionaryPath);

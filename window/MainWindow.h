@@ -1,4 +1,4 @@
-// TForm1: the program's one window, its controls and its handlers.
+// TForm1: the program's one window (the window unit `main`), its controls and its handlers.
 //
 // The window owns everything: it loads the dictionary file and the compare file into word
 // lists, subtracts one from the other into the result list, lets the user review the result,
@@ -17,7 +17,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "Build.h"
+#include "Builds.h"
 #include "CheckListBox.h"
 #include "Dialogs.h"
 #include "WordUnit.h"
@@ -120,6 +120,16 @@ class TForm1 : public QWidget {
   // count, and compare once both dialogs hold a name.
   void ChooseFile(TOpenDialog& dialog, QLineEdit& edit, std::unique_ptr<TWordList>& list,
                   TLabel& label);
+
+  // "Add and save" of each way of keeping the lists (TListKeeping): the full build writes to
+  // the path the comparison remembered, the 0.5 build to the file its held dictionary list
+  // was read from. Both then empty the result list and read the dictionary again.
+  void AddAndSaveToRememberedPath();
+  void AddAndSaveToHeldDictionary();
+  static void AppendChecked(const TWordList& checked, const std::filesystem::path& target);
+  // Reads the dictionary again from DictionaryPath and shows its count; "Add and save" is
+  // disabled until the next comparison.
+  void ReloadDictionary();
 
   TFormBuild build_;
 };
