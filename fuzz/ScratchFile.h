@@ -18,8 +18,7 @@ namespace velmora::fuzz {
 class ScratchFile {
  public:
   ScratchFile() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "velmora-fuzz-XXXXXX").string();
+    std::string pattern = (std::filesystem::temp_directory_path() / "velmora-fuzz-XXXXXX").string();
     if (!::mkdtemp(pattern.data())) Fail("mkdtemp");
     folder_ = pattern;
     path_ = folder_ / "file.txt";

@@ -56,7 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto list = velmora::TWordList::CreateFromChecked(entries);
     velmora::testing::Words slots;
     for (const auto& entry : entries.entries()) slots.push_back(entry.checked ? entry.text : "");
-    if (list->Words() != slots || list->Count() != entries.EntryCount() || !list->FileName().empty())
+    if (list->Words() != slots || list->Count() != entries.EntryCount() ||
+        !list->FileName().empty())
       Finding("CreateFromChecked does not give one slot per entry");
 
     try {

@@ -26,8 +26,7 @@ namespace {
 
 using velmora::fuzz::Finding;
 
-constexpr std::string_view kWordBytes =
-    "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ'";
+constexpr std::string_view kWordBytes = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ'";
 
 void CheckInvariants(std::string_view text, const velmora::TWordList& list) {
   const auto& words = list.Words();
@@ -73,7 +72,8 @@ void CheckInvariants(std::string_view text, const velmora::TWordList& list) {
   if (words.size() != expected) Finding("a word that is not in the text (or after a byte 26)");
   for (std::size_t i = 1; i < words.size(); ++i)
     if (first.at(words[i - 1]) >= first.at(words[i]))
-      Finding("not in the order of first occurrence: '" + words[i - 1] + "' before '" + words[i] + "'");
+      Finding("not in the order of first occurrence: '" + words[i - 1] + "' before '" + words[i] +
+              "'");
 }
 
 }  // namespace

@@ -21,8 +21,8 @@ using velmora::testing::ReferenceRemove;
 using velmora::testing::Words;
 
 std::string ConsumeWord(FuzzedDataProvider& in) {
-  static const char* const kVocabulary[] = {"", "ab", "cd", "ab'", "don't", "x", "Two Words",
-                                            "abcdefgh", "abcdefghi", "abcdefgh\x00i"};
+  static const char* const kVocabulary[] = {
+      "", "ab", "cd", "ab'", "don't", "x", "Two Words", "abcdefgh", "abcdefghi", "abcdefgh\x00i"};
   if (in.ConsumeBool()) return in.ConsumeRandomLengthString(24);
   const std::size_t i = in.ConsumeIntegralInRange<std::size_t>(0, std::size(kVocabulary) - 1);
   return i == std::size(kVocabulary) - 1 ? std::string(kVocabulary[i], 10) : kVocabulary[i];

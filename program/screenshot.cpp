@@ -10,8 +10,8 @@
 #include <fstream>
 
 #include "Application.h"
-#include "Encoding.h"
 #include "Builds.h"
+#include "Encoding.h"
 #include "MainWindow.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <QFileDialog>
 #include <QMessageBox>
 
-#include "FileError.h"
 #include "Desktop.h"
+#include "FileError.h"
 
 namespace velmora {
 

@@ -19,7 +19,9 @@ auto& Find(Controls& controls, const QString& name) {
 
 TControlLayout& TFormBuild::Control(const QString& name) { return Find(controls, name); }
 
-const TControlLayout& TFormBuild::Control(const QString& name) const { return Find(controls, name); }
+const TControlLayout& TFormBuild::Control(const QString& name) const {
+  return Find(controls, name);
+}
 
 TFormBuild FullBuild() {
   const QString viewHint = "View file in Notepad";

@@ -122,8 +122,9 @@ void TForm1::ApplyLayout() {
     std::vector<const TControlLayout*> children;
     for (const TControlLayout& control : build_.controls)
       if (control.parent == parent && control.tab >= 0) children.push_back(&control);
-    std::stable_sort(children.begin(), children.end(),
-                     [](const TControlLayout* a, const TControlLayout* b) { return a->tab < b->tab; });
+    std::stable_sort(
+        children.begin(), children.end(),
+        [](const TControlLayout* a, const TControlLayout* b) { return a->tab < b->tab; });
     for (const TControlLayout* control : children) {
       order.push_back(widgets.at(control->name));
       self(self, control->name);
@@ -231,8 +232,10 @@ void TForm1::CompareFiles() {
 
 void TForm1::Button6Click() {
   switch (build_.listKeeping) {
-    case TListKeeping::kReleaseAfterComparison: return AddAndSaveToRememberedPath();
-    case TListKeeping::kKeepBoth: return AddAndSaveToHeldDictionary();
+    case TListKeeping::kReleaseAfterComparison:
+      return AddAndSaveToRememberedPath();
+    case TListKeeping::kKeepBoth:
+      return AddAndSaveToHeldDictionary();
   }
 }
 

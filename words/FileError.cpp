@@ -6,14 +6,22 @@ namespace velmora {
 
 std::string FileErrorMessage(int code) {
   switch (code) {
-    case kFileNotFound: return "File not found";
-    case kInvalidFilename: return "Invalid filename";
-    case kTooManyOpenFiles: return "Too many open files";
-    case kAccessDenied: return "File access denied";
-    case kReadBeyondEnd: return "Read beyond end of file";
-    case kDiskFull: return "Disk full";
-    case kInvalidNumericInput: return "Invalid numeric input";
-    default: return "I/O error " + std::to_string(code);
+    case kFileNotFound:
+      return "File not found";
+    case kInvalidFilename:
+      return "Invalid filename";
+    case kTooManyOpenFiles:
+      return "Too many open files";
+    case kAccessDenied:
+      return "File access denied";
+    case kReadBeyondEnd:
+      return "Read beyond end of file";
+    case kDiskFull:
+      return "Disk full";
+    case kInvalidNumericInput:
+      return "Invalid numeric input";
+    default:
+      return "I/O error " + std::to_string(code);
   }
 }
 
@@ -27,23 +35,30 @@ FileError::FileError(int code) : std::runtime_error(FileErrorMessage(code)), cod
 #ifndef _WIN32
 int CodeFromErrno(int err, FileOp op) {
   switch (err) {
-    case ENOENT: return kFileNotFound;
+    case ENOENT:
+      return kFileNotFound;
     case ENOTDIR:
     case ENAMETOOLONG:
-    case ELOOP: return kInvalidFilename;
+    case ELOOP:
+      return kInvalidFilename;
     case EMFILE:
-    case ENFILE: return kTooManyOpenFiles;
+    case ENFILE:
+      return kTooManyOpenFiles;
     case EACCES:
     case EPERM:
     case EISDIR:
     case EROFS:
     case ETXTBSY:
-    case EBUSY: return kAccessDenied;
+    case EBUSY:
+      return kAccessDenied;
     case ENOSPC:
     case EDQUOT:
-    case EFBIG: return kDiskFull;
-    case EIO: return op == FileOp::kWrite || op == FileOp::kClose ? kDiskFull : kReadFault;
-    default: break;
+    case EFBIG:
+      return kDiskFull;
+    case EIO:
+      return op == FileOp::kWrite || op == FileOp::kClose ? kDiskFull : kReadFault;
+    default:
+      break;
   }
   // Any other errno is shown by number, but never under a number whose message means
   // something else (ESRCH is 3, ENETDOWN 100, ...): those move out of the way.
@@ -55,8 +70,10 @@ int CodeFromErrno(int err, FileOp op) {
     case kReadFault:
     case kReadBeyondEnd:
     case kDiskFull:
-    case kInvalidNumericInput: return 1000 + err;
-    default: return err;
+    case kInvalidNumericInput:
+      return 1000 + err;
+    default:
+      return err;
   }
 }
 #endif

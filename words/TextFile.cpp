@@ -7,10 +7,10 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
 #endif
 
 namespace velmora {
@@ -138,8 +138,8 @@ int OpenExisting(const std::filesystem::path& fileName, int flags, bool allowDev
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) ThrowErrno(errno, FileOp::kOpen);
   struct stat st {};
-  bool usable = ::fstat(fd, &st) == 0 &&
-                (S_ISREG(st.st_mode) || (allowDevice && S_ISCHR(st.st_mode)));
+  bool usable =
+      ::fstat(fd, &st) == 0 && (S_ISREG(st.st_mode) || (allowDevice && S_ISCHR(st.st_mode)));
   if (!usable) {
     ::close(fd);
     throw FileError(kAccessDenied);

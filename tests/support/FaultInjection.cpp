@@ -104,7 +104,8 @@ bool Interrupt(Armed& a) {
 
 ScopedFaults::ScopedFaults(const std::filesystem::path& target, FaultPlan plan) {
   struct stat st {};
-  if (::stat(target.c_str(), &st) != 0) throw std::runtime_error("no file to arm: " + target.string());
+  if (::stat(target.c_str(), &st) != 0)
+    throw std::runtime_error("no file to arm: " + target.string());
   auto* a = new Armed{st.st_dev, st.st_ino, std::move(plan), {}};
   Armed* expected = nullptr;
   if (!armed.compare_exchange_strong(expected, a)) {

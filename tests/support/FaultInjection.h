@@ -1,8 +1,8 @@
 // Faults injected into the system calls that reach one file: the test program's own read,
-// write, fsync and close (and open, which is only watched) stand in front of the C library's (found with dlsym(RTLD_NEXT)) and, while
-// a ScopedFaults is alive, make the calls on descriptors of its file fail, stop short or be
-// interrupted as a real device or file system can. Calls on every other descriptor, and all
-// calls while no ScopedFaults is alive, go straight through.
+// write, fsync and close (and open, which is only watched) stand in front of the C library's (found
+// with dlsym(RTLD_NEXT)) and, while a ScopedFaults is alive, make the calls on descriptors of its
+// file fail, stop short or be interrupted as a real device or file system can. Calls on every other
+// descriptor, and all calls while no ScopedFaults is alive, go straight through.
 //
 // Link FaultInjection.cpp into a test program to use it; it changes nothing else there.
 #pragma once

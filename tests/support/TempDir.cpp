@@ -41,7 +41,8 @@ TempDir::~TempDir() {
   std::filesystem::remove_all(path_, ignored);
 }
 
-std::filesystem::path TempDir::Write(const std::filesystem::path& name, std::string_view bytes) const {
+std::filesystem::path TempDir::Write(const std::filesystem::path& name,
+                                     std::string_view bytes) const {
   std::filesystem::path file = path_ / name;
   WriteBytes(file, bytes);
   return file;

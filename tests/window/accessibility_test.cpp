@@ -6,8 +6,8 @@
 #include <QApplication>
 #include <QTest>
 
-#include "Encoding.h"
 #include "Builds.h"
+#include "Encoding.h"
 #include "WindowTest.h"
 
 namespace velmora::testing {

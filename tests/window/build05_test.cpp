@@ -2,8 +2,8 @@
 // nothing, and "Add and save" takes its own steps.
 #include <QTest>
 
-#include "Encoding.h"
 #include "Builds.h"
+#include "Encoding.h"
 #include "WindowTest.h"
 
 namespace velmora::testing {

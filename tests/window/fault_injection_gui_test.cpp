@@ -1,9 +1,10 @@
 // Faults during the window's file work, driven through its buttons: a disk that fills up or a
 // close that fails during "Add and save", a dictionary file that becomes read-only, immutable
 // or a folder between the comparison and "Add and save" (a deleted one is in the workflow
-// tests), too many open files, and reads that fail part-way. Each shows its message in the error box and leaves the window in the state
-// the user can go on from: the result list keeps its entries and ticks, "Add and save" stays
-// enabled, and the words written before the failure stay in the file.
+// tests), too many open files, and reads that fail part-way. Each shows its message in the error
+// box and leaves the window in the state the user can go on from: the result list keeps its entries
+// and ticks, "Add and save" stays enabled, and the words written before the failure stay in the
+// file.
 #include <QMessageBox>
 #include <QTest>
 
@@ -21,8 +22,8 @@
 #include <vector>
 
 #include "Application.h"
-#include "Encoding.h"
 #include "Builds.h"
+#include "Encoding.h"
 #include "WindowTest.h"
 #include "support/FaultInjection.h"
 

@@ -15,8 +15,8 @@
 
 #include "Application.h"
 #include "CheckListBox.h"
-#include "FileError.h"
 #include "Encoding.h"
+#include "FileError.h"
 #include "WindowTest.h"
 
 namespace velmora::testing {

@@ -21,11 +21,11 @@
 #include <utility>
 
 #include "Application.h"
-#include "Dialogs.h"
-#include "Program.h"
-#include "Encoding.h"
 #include "Builds.h"
+#include "Dialogs.h"
+#include "Encoding.h"
 #include "MainWindow.h"
+#include "Program.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define VELMORA_LEAK_CHECK 1
@@ -59,8 +59,10 @@ void InstallSeams(Session& s) {
   TSeams& seams = Seams();
   seams.execDialog = [&s](QDialog& dialog) -> int {
     if (auto* box = qobject_cast<QMessageBox*>(&dialog)) {
-      if (box->icon() == QMessageBox::Critical) s.errors << box->text();
-      else ++s.messages;
+      if (box->icon() == QMessageBox::Critical)
+        s.errors << box->text();
+      else
+        ++s.messages;
       return QMessageBox::Ok;
     }
     if (auto* prompt = qobject_cast<TInputDialog*>(&dialog)) {
@@ -123,8 +125,8 @@ void UseTheWindow(Session& s) {
   click(form->Button3);
   click(form->Button5);
   click(form->Button5);
-  ClickEntry(list, 1, true);  // untick the second entry
-  ClickEntry(list, 0, false);  // select the first: goes to the clipboard
+  ClickEntry(list, 1, true);            // untick the second entry
+  ClickEntry(list, 0, false);           // select the first: goes to the clipboard
   s.promptTexts = {"", "Edited Word"};  // an empty text asks again
   click(form->Button10);
   ClickEntry(list, 2, false);
@@ -182,7 +184,8 @@ TEST_P(SessionLeakTest, WholeSessionLeavesNothingBehind) {
   GTEST_SKIP() << "not built with AddressSanitizer/LeakSanitizer (VELMORA_SANITIZE=ON)";
 #else
   Session s;
-  std::string pattern = (std::filesystem::temp_directory_path() / "velmora-session-XXXXXX").string();
+  std::string pattern =
+      (std::filesystem::temp_directory_path() / "velmora-session-XXXXXX").string();
   ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
   s.folder = pattern;
   std::ofstream(s.folder / "dictionary.txt") << "known words";

@@ -19,10 +19,35 @@ using testing::Words;
 
 // Text made of a few awkward pieces, so that words repeat and cross every kind of border.
 std::string AwkwardText(std::mt19937& rng, std::size_t size) {
-  static const std::vector<std::string> pieces = {
-      "a", "B", "ab", "AB", "Ab'", "'", "''", "don't", "X", "xyz", "XyZ", "q",
-      " ", "  ", "\r\n", "\n", "\r", "\t", std::string(1, '\0'), "-", "1", "\xe9", "\xff",
-      "\x80", "[", "`", "@", "{", "\x1a"};
+  static const std::vector<std::string> pieces = {"a",
+                                                  "B",
+                                                  "ab",
+                                                  "AB",
+                                                  "Ab'",
+                                                  "'",
+                                                  "''",
+                                                  "don't",
+                                                  "X",
+                                                  "xyz",
+                                                  "XyZ",
+                                                  "q",
+                                                  " ",
+                                                  "  ",
+                                                  "\r\n",
+                                                  "\n",
+                                                  "\r",
+                                                  "\t",
+                                                  std::string(1, '\0'),
+                                                  "-",
+                                                  "1",
+                                                  "\xe9",
+                                                  "\xff",
+                                                  "\x80",
+                                                  "[",
+                                                  "`",
+                                                  "@",
+                                                  "{",
+                                                  "\x1a"};
   std::uniform_int_distribution<std::size_t> pick(0, pieces.size() - 1);
   std::uniform_int_distribution<int> endMark(0, 400);
   std::string text;

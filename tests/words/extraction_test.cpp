@@ -47,18 +47,20 @@ INSTANTIATE_TEST_SUITE_P(
         ExtractionCase{"AccentedLetterSplits", "caf\xe9s na\xefve", {"caf", "na", "ve"}},
         ExtractionCase{"TwoApostrophesAreAWord", "a '' b ' c", {"''"}},
         ExtractionCase{"FoldedDuplicates", "The the THE tHe", {"the"}},
-        ExtractionCase{"FirstOccurrenceOrder", "zeta alpha Zeta beta ALPHA", {"zeta", "alpha", "beta"}},
+        ExtractionCase{
+            "FirstOccurrenceOrder", "zeta alpha Zeta beta ALPHA", {"zeta", "alpha", "beta"}},
         ExtractionCase{"LastWordWithoutSeparator", "one two", {"one", "two"}},
-        ExtractionCase{"LineEndsOfEitherKind", "one\r\ntwo\nthree\rfour", {"one", "two", "three", "four"}},
+        ExtractionCase{
+            "LineEndsOfEitherKind", "one\r\ntwo\nthree\rfour", {"one", "two", "three", "four"}},
         ExtractionCase{"EndMarkAtStart", Bytes({26}) + "hidden words", {}},
         ExtractionCase{"EndMarkInTheMiddle", "seen" + Bytes({26}) + "hidden", {"seen"}},
         ExtractionCase{"EndMarkAtEnd", "seen words" + Bytes({26}), {"seen", "words"}},
         ExtractionCase{"EndMarkEndsAWord", "seen" + Bytes({26}), {"seen"}},
         ExtractionCase{"NulBytesSeparate", Bytes({'a', 'b', 0, 'c', 'd', 0}), {"ab", "cd"}},
-        ExtractionCase{"HighBytesAndControls", Bytes({0xff, 'O', 'k', 0x80, 0x7f, 'o', 'K', 1}), {"ok"}},
+        ExtractionCase{
+            "HighBytesAndControls", Bytes({0xff, 'O', 'k', 0x80, 0x7f, 'o', 'K', 1}), {"ok"}},
         ExtractionCase{"BracketsAndBackquoteAreNoLetters", "a[b]c`d@e{f}g", {}},
-        ExtractionCase{"EmptyFile", "", {}},
-        ExtractionCase{"NoLetters", "123 456 -- !!\r\n", {}}),
+        ExtractionCase{"EmptyFile", "", {}}, ExtractionCase{"NoLetters", "123 456 -- !!\r\n", {}}),
     [](const ::testing::TestParamInfo<ExtractionCase>& info) { return info.param.name; });
 
 TEST(ExtractionAcrossChunks, WordsRunningAcrossReadBoundariesAreWhole) {
@@ -67,9 +69,9 @@ TEST(ExtractionAcrossChunks, WordsRunningAcrossReadBoundariesAreWhole) {
   TempDir dir;
   const std::size_t chunk = 1 << 20;
   std::string text(3 * chunk + 10, ' ');
-  text.replace(chunk - 3, 6, "ABCdef");   // across the first boundary
-  text.replace(2 * chunk - 2, 2, "Xy");   // ending right at the second
-  text.replace(3 * chunk, 3, "Zed");      // starting right at the third
+  text.replace(chunk - 3, 6, "ABCdef");  // across the first boundary
+  text.replace(2 * chunk - 2, 2, "Xy");  // ending right at the second
+  text.replace(3 * chunk, 3, "Zed");     // starting right at the third
   auto list = TWordList::CreateFromFile(dir.Write("text.txt", text));
   EXPECT_EQ(list->Words(), (Words{"abcdef", "xy", "zed"}));
 }

@@ -9,11 +9,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <sched.h>
 #include <cerrno>
 #include <cstdlib>
 #include <functional>
 #include <memory>
-#include <sched.h>
 #include <string>
 #include <vector>
 
@@ -249,13 +249,15 @@ struct ChangeCase {
   std::function<bool(const std::filesystem::path& dir, const std::filesystem::path& file)> prepare;
   std::function<bool(const std::filesystem::path& dir, const std::filesystem::path& file)> change;
   std::function<void(const std::filesystem::path& dir, const std::filesystem::path& file)> undo;
-  int code;            // of the failed append
-  int rereadCode;      // of reading the file again; -1 when that works
-  const char* skip;    // why a row is skipped; empty: the row always runs
+  int code;          // of the failed append
+  int rereadCode;    // of reading the file again; -1 when that works
+  const char* skip;  // why a row is skipped; empty: the row always runs
 };
 void PrintTo(const ChangeCase& c, std::ostream* os) { *os << c.name; }
 
-bool Shell(const std::string& command) { return std::system((command + " 2>/dev/null").c_str()) == 0; }
+bool Shell(const std::string& command) {
+  return std::system((command + " 2>/dev/null").c_str()) == 0;
+}
 std::string Quoted(const std::filesystem::path& p) { return "'" + p.string() + "'"; }
 
 class ChangedBetweenReadingAndAppending : public ::testing::TestWithParam<ChangeCase> {
@@ -297,9 +299,14 @@ TEST_P(ChangedBetweenReadingAndAppending, AppendFailsAndLeavesEverythingAsItWas)
     return kAllDone;
   });
   if (result == kSkipped) GTEST_SKIP() << c.skip;
-  const char* steps[] = {"", "the first reading", "making the change", "the append's error",
-                         "leaving the file untouched", "leaving the list unchanged",
-                         "reading the file again", "appending after the change was undone"};
+  const char* steps[] = {"",
+                         "the first reading",
+                         "making the change",
+                         "the append's error",
+                         "leaving the file untouched",
+                         "leaving the list unchanged",
+                         "reading the file again",
+                         "appending after the change was undone"};
   ASSERT_GE(result, 0) << "the child did not end normally";
   EXPECT_EQ(result, kAllDone) << "failed at " << (result < 8 ? steps[result] : "an exception");
 }
@@ -307,45 +314,44 @@ TEST_P(ChangedBetweenReadingAndAppending, AppendFailsAndLeavesEverythingAsItWas)
 INSTANTIATE_TEST_SUITE_P(
     Changes, ChangedBetweenReadingAndAppending,
     ::testing::Values(
-        ChangeCase{
-            "MountedReadOnly",
-            [](const auto&, const auto&) {
-              // A private mount namespace, so the read-only mount is seen by this child only.
-              return ::unshare(CLONE_NEWNS) == 0 &&
-                     ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
-            },
-            [](const auto& dir, const auto&) {
-              return ::mount(dir.c_str(), dir.c_str(), nullptr, MS_BIND, nullptr) == 0 &&
-                     ::mount(nullptr, dir.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY,
-                             nullptr) == 0;
-            },
-            [](const auto& dir, const auto&) { ::umount(dir.c_str()); },
-            kAccessDenied, -1, "no private mount namespace or bind mount here (needs CAP_SYS_ADMIN)"},
-        ChangeCase{
-            "MadeImmutable", nullptr,
-            [](const auto&, const auto& file) { return Shell("chattr +i " + Quoted(file)); },
-            [](const auto&, const auto& file) { Shell("chattr -i " + Quoted(file)); },
-            kAccessDenied, -1, "chattr +i is not available on this file system"},
-        ChangeCase{
-            "WriteRightTakenAway",
-            [](const auto& dir, const auto& file) {
-              // The file belongs to an unprivileged user, who then takes the write right away.
-              return ::chmod(dir.c_str(), 0755) == 0 && ::chown(file.c_str(), 65534, 65534) == 0 &&
-                     testing::DropPrivileges();
-            },
-            [](const auto&, const auto& file) { return ::chmod(file.c_str(), 0444) == 0; },
-            [](const auto&, const auto& file) { ::chmod(file.c_str(), 0644); },
-            kAccessDenied, -1, "cannot hand the file to user 65534 and drop privileges here"},
-        ChangeCase{
-            "ReplacedByAFolder", nullptr,
-            [](const auto&, const auto& file) {
-              return std::filesystem::remove(file) && std::filesystem::create_directory(file);
-            },
-            nullptr, kAccessDenied, kAccessDenied, ""},
-        ChangeCase{
-            "Deleted", nullptr,
-            [](const auto&, const auto& file) { return std::filesystem::remove(file); },
-            nullptr, kFileNotFound, kFileNotFound, ""}),
+        ChangeCase{"MountedReadOnly",
+                   [](const auto&, const auto&) {
+                     // A private mount namespace, so the read-only mount is seen by this child
+                     // only.
+                     return ::unshare(CLONE_NEWNS) == 0 &&
+                            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+                   },
+                   [](const auto& dir, const auto&) {
+                     return ::mount(dir.c_str(), dir.c_str(), nullptr, MS_BIND, nullptr) == 0 &&
+                            ::mount(nullptr, dir.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY,
+                                    nullptr) == 0;
+                   },
+                   [](const auto& dir, const auto&) { ::umount(dir.c_str()); }, kAccessDenied, -1,
+                   "no private mount namespace or bind mount here (needs CAP_SYS_ADMIN)"},
+        ChangeCase{"MadeImmutable", nullptr,
+                   [](const auto&, const auto& file) { return Shell("chattr +i " + Quoted(file)); },
+                   [](const auto&, const auto& file) { Shell("chattr -i " + Quoted(file)); },
+                   kAccessDenied, -1, "chattr +i is not available on this file system"},
+        ChangeCase{"WriteRightTakenAway",
+                   [](const auto& dir, const auto& file) {
+                     // The file belongs to an unprivileged user, who then takes the write right
+                     // away.
+                     return ::chmod(dir.c_str(), 0755) == 0 &&
+                            ::chown(file.c_str(), 65534, 65534) == 0 && testing::DropPrivileges();
+                   },
+                   [](const auto&, const auto& file) { return ::chmod(file.c_str(), 0444) == 0; },
+                   [](const auto&, const auto& file) { ::chmod(file.c_str(), 0644); },
+                   kAccessDenied, -1,
+                   "cannot hand the file to user 65534 and drop privileges here"},
+        ChangeCase{"ReplacedByAFolder", nullptr,
+                   [](const auto&, const auto& file) {
+                     return std::filesystem::remove(file) &&
+                            std::filesystem::create_directory(file);
+                   },
+                   nullptr, kAccessDenied, kAccessDenied, ""},
+        ChangeCase{"Deleted", nullptr,
+                   [](const auto&, const auto& file) { return std::filesystem::remove(file); },
+                   nullptr, kFileNotFound, kFileNotFound, ""}),
     [](const ::testing::TestParamInfo<ChangeCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -78,19 +78,31 @@ TEST(FileErrorText, ErrnoTranslation) {
     FileOp op;
     int code;
   } rows[] = {
-      {ENOENT, FileOp::kOpen, 2},       {ENOTDIR, FileOp::kOpen, 3},
-      {ENAMETOOLONG, FileOp::kOpen, 3}, {ELOOP, FileOp::kOpen, 3},
-      {EMFILE, FileOp::kOpen, 4},       {ENFILE, FileOp::kOpen, 4},
-      {EACCES, FileOp::kOpen, 5},       {EPERM, FileOp::kOpen, 5},
-      {EISDIR, FileOp::kOpen, 5},       {EROFS, FileOp::kOpen, 5},
-      {ETXTBSY, FileOp::kOpen, 5},      {EBUSY, FileOp::kOpen, 5},
-      {ENOSPC, FileOp::kWrite, 101},    {EDQUOT, FileOp::kWrite, 101},
-      {EFBIG, FileOp::kWrite, 101},     {EIO, FileOp::kWrite, 101},
-      {EIO, FileOp::kClose, 101},       {EIO, FileOp::kRead, 30},
+      {ENOENT, FileOp::kOpen, 2},
+      {ENOTDIR, FileOp::kOpen, 3},
+      {ENAMETOOLONG, FileOp::kOpen, 3},
+      {ELOOP, FileOp::kOpen, 3},
+      {EMFILE, FileOp::kOpen, 4},
+      {ENFILE, FileOp::kOpen, 4},
+      {EACCES, FileOp::kOpen, 5},
+      {EPERM, FileOp::kOpen, 5},
+      {EISDIR, FileOp::kOpen, 5},
+      {EROFS, FileOp::kOpen, 5},
+      {ETXTBSY, FileOp::kOpen, 5},
+      {EBUSY, FileOp::kOpen, 5},
+      {ENOSPC, FileOp::kWrite, 101},
+      {EDQUOT, FileOp::kWrite, 101},
+      {EFBIG, FileOp::kWrite, 101},
+      {EIO, FileOp::kWrite, 101},
+      {EIO, FileOp::kClose, 101},
+      {EIO, FileOp::kRead, 30},
       // Raw numbers that would read as another message move out of the way.
-      {ESRCH, FileOp::kRead, 1003},     {ENETDOWN, FileOp::kRead, 1100},
-      {ENETUNREACH, FileOp::kRead, 1101}, {EISCONN, FileOp::kWrite, 1106},
-      {ENXIO, FileOp::kOpen, ENXIO},    {ESTALE, FileOp::kRead, ESTALE},
+      {ESRCH, FileOp::kRead, 1003},
+      {ENETDOWN, FileOp::kRead, 1100},
+      {ENETUNREACH, FileOp::kRead, 1101},
+      {EISCONN, FileOp::kWrite, 1106},
+      {ENXIO, FileOp::kOpen, ENXIO},
+      {ESTALE, FileOp::kRead, ESTALE},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.err);
@@ -173,7 +185,8 @@ TEST_F(FileLayerTest, UnreadableAndReadOnlyFilesAreDenied) {
 TEST_F(FileLayerTest, ImmutableFileRefusesTheAppend) {
   auto file = dir.Write("known.txt", "known");
   std::string chattr = "chattr +i '" + file.string() + "' 2>/dev/null";
-  if (std::system(chattr.c_str()) != 0) GTEST_SKIP() << "chattr +i is not available on this file system";
+  if (std::system(chattr.c_str()) != 0)
+    GTEST_SKIP() << "chattr +i is not available on this file system";
   TWordList list;
   list.Add("alpha");
   int code = ErrorCodeOf([&] { list.AppendToFile(file); });

@@ -78,9 +78,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         SubtractCase{"OtherEmpty", {"one", "two"}, {}, {"one", "two"}},
         SubtractCase{"FromEmpty", {}, {"one"}, {}},
-        SubtractCase{"KeepsOrderOfTheRest", {"we", "saw", "the", "cat"}, {"the", "we", "dog"}, {"saw", "cat"}},
+        SubtractCase{"KeepsOrderOfTheRest",
+                     {"we", "saw", "the", "cat"},
+                     {"the", "we", "dog"},
+                     {"saw", "cat"}},
         SubtractCase{"Everything", {"ab", "cd"}, {"cd", "ab"}, {}},
-        SubtractCase{"OneRemovalPerCopyInTheOther", {"x1", "yy", "x1", "x1"}, {"x1", "x1"}, {"yy", "x1"}},
+        SubtractCase{
+            "OneRemovalPerCopyInTheOther", {"x1", "yy", "x1", "x1"}, {"x1", "x1"}, {"yy", "x1"}},
         SubtractCase{"EmptySlotsCountAsWords", {"", "ab", "", ""}, {"", "zz", ""}, {"ab", ""}}),
     [](const ::testing::TestParamInfo<SubtractCase>& info) { return info.param.name; });
 
@@ -125,23 +129,35 @@ TEST_P(AppendTest, WritesASpaceBeforeEverySlotAndNothingElse) {
   const AppendCase& c = GetParam();
   TempDir dir;
   auto file = dir.Write("known.txt", c.before);
-  MemoryResultList result(std::vector<MemoryResultList::Entry>(c.entries, c.entries + c.entryCount));
+  MemoryResultList result(
+      std::vector<MemoryResultList::Entry>(c.entries, c.entries + c.entryCount));
   TWordList::CreateFromChecked(result)->AppendToFile(file);
   EXPECT_EQ(testing::ReadBytes(file), c.after);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Format, AppendTest,
-    ::testing::Values(
-        AppendCase{"UntickedSlotsKeepTheirSpace", "known words",
-                   {{"alpha", true}, {"beta", false}, {"gamma", true}}, 3,
-                   "known words alpha  gamma"},
-        AppendCase{"OnlyTheSecondTicked", "x\n", {{"a", false}, {"bee", true}, {"c", false}}, 3,
-                   "x\n  bee "},
-        AppendCase{"NoEntriesWritesNothing", "keep\r\n", {}, 0, "keep\r\n"},
-        AppendCase{"EditedTextAsTyped", "", {{"Two Words", true}}, 1, " Two Words"},
-        AppendCase{"EndMarkAtTheEndIsReplaced", "old\x1a", {{"new", true}}, 1, "old new"},
-        AppendCase{"EndMarkEarlierStays", "a\x1a" "b", {{"new", true}}, 1, "a\x1a" "b new"}),
+    ::testing::Values(AppendCase{"UntickedSlotsKeepTheirSpace",
+                                 "known words",
+                                 {{"alpha", true}, {"beta", false}, {"gamma", true}},
+                                 3,
+                                 "known words alpha  gamma"},
+                      AppendCase{"OnlyTheSecondTicked",
+                                 "x\n",
+                                 {{"a", false}, {"bee", true}, {"c", false}},
+                                 3,
+                                 "x\n  bee "},
+                      AppendCase{"NoEntriesWritesNothing", "keep\r\n", {}, 0, "keep\r\n"},
+                      AppendCase{"EditedTextAsTyped", "", {{"Two Words", true}}, 1, " Two Words"},
+                      AppendCase{
+                          "EndMarkAtTheEndIsReplaced", "old\x1a", {{"new", true}}, 1, "old new"},
+                      AppendCase{"EndMarkEarlierStays",
+                                 "a\x1a"
+                                 "b",
+                                 {{"new", true}},
+                                 1,
+                                 "a\x1a"
+                                 "b new"}),
     [](const ::testing::TestParamInfo<AppendCase>& info) { return info.param.name; });
 
 TEST(Append, AppendedWordsAreReadBackNextTime) {
