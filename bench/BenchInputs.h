@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Deterministic inputs for the word-list benchmarks: English-like text with a Zipf-like word
 // frequency, and files of distinct words. Same seed, same bytes, on every run.
 #pragma once

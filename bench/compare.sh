@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Whole process against whole process: `wordlist unknown DICT TEXT` against the POSIX pipeline
 # that does the same job and against `wc -w TEXT`, on a reproducible corpus built from Debian
 # packages; then the load time and peak memory for a million distinct words, and the peak

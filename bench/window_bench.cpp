@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The result list at a million entries, measured through the real window and model on the
 // offscreen platform: filling and ticking all, "Select all", "Invert", one tick by the mouse
 // with its counter update, deleting an entry, and "Add and save".

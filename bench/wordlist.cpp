@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // wordlist: the word lists from the command line, so that the library can be checked end to
 // end and timed against other tools, whole process against whole process. A developer tool,
 // not part of the product; it is not installed.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # End-to-end test of the developer tool wordlist: its output and its exit codes.
 #   cmake -DWORDLIST=path/to/wordlist -DWORK=scratch/folder -P wordlist_test.cmake
 if(NOT WORDLIST OR NOT WORK)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The word lists at their sizes of concern: CreateFromFile on 100 MB of English-like text and
 // on a file of 1,000,000 distinct words, Subtract of two lists of 1,000,000 words, and
 // AppendToFile of 100,000 words. The inputs are generated (deterministically) into a temporary

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The shared data the two programs install on Linux (the icon) and the Debian package made
 # from the install rules: cpack -G DEB in a build folder. Its dependencies come from the
 # programs' own libraries through dpkg-shlibdeps.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # What each program needs from the platform it runs on: on Windows the resource file (icon,
 # version information, the manifest asking for version 6 of the common controls), on Linux
 # the desktop entry and the AppStream metainfo that are installed beside it.

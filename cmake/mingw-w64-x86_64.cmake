@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Cross-compiles for 64-bit Windows with Debian's mingw-w64 (the POSIX-threads flavour, which
 # std::thread and GoogleTest need). Programs are linked statically so that they run under
 # Wine, or on Windows, without the compiler's DLLs beside them.

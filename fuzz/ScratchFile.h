@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One scratch file per fuzzing process, in a private folder below the temporary folder that
 // is removed when the process ends normally. Each input rewrites the file from scratch.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Arbitrary result lists (entries of any bytes, ticked or not) appended to a file of
 // arbitrary content, up to three times in a row. After each append the file must be the same
 // file (not a new one put in its place); the old content must be an untouched prefix of it

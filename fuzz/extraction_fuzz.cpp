@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Arbitrary bytes as a file's content: the list read from it must equal the plain model of
 // the word rules, and must hold the invariants of a list read from a file, checked here on
 // their own from a second, independent tokenisation of the text.

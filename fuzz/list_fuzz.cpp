@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Arbitrary sequences of list operations (Add, Contains, Remove, DeleteAt, Subtract, also of a
 // list from itself) on two lists, checked after every step against plain vectors changed one
 // word at a time. Words come from a small vocabulary, with empty slots and repeats, so that

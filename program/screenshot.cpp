@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Saves a picture of the real window after a finished comparison, drawn offscreen:
 //   velmora_screenshot [velmora|velmora-0.5] <output.png>
 // The two files it compares are written to a temporary folder first.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Velmora 0.5.
 #include "Builds.h"
 #include "Program.h"

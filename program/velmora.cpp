@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Velmora: the full build.
 #include "Builds.h"
 #include "Program.h"

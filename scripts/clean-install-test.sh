@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs the Debian package from build-pkg (made by scripts/package-tests.sh) into a fresh,
 # minimal Debian 12 tree made with debootstrap, so that apt-get has to bring in every
 # dependency itself, and starts both programs there as the package test does. Needs root

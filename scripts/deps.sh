@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs the Debian packages the build needs that are missing (through sudo when not root).
 # Usage: scripts/deps.sh [extra packages...]
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the libFuzzer targets with clang and runs each for a chosen time.
 # Usage: scripts/fuzz.sh [SECONDS] [TARGET...]   (default: 600 seconds, every target)
 #   WORKERS=N   parallel fuzzing processes per target (default 2)

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Draws the program icon (32x32) and the view-button picture (20x20) into resources/."""
 import math
 import pathlib

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Renders the platform pictures from the scalable drawings in resources/: the double-size
 # pictures Qt picks on screens scaled by 2 (name@2x.png beside name.png) and the Windows icon
 # file (16, 32, 48 and 64 pixels; the 32-pixel picture is velmora.png itself). Run after

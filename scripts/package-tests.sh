@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the release programs into build-pkg, checks what they install (exactly the expected
 # files; the desktop entries and metainfo pass their validators), makes the Debian package,
 # installs it with apt-get and starts each installed program on the offscreen platform: its

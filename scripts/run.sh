@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds everything and starts one of the programs: scripts/run.sh [velmora|velmora-0.5]
 set -euo pipefail
 cd "$(dirname "$0")/.."

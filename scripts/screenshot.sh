@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the programs and saves a picture of each window after a finished comparison,
 # drawn on the offscreen platform: docs/velmora.png and docs/velmora-0.5.png.
 #   scripts/screenshot.sh [build folder, default build]

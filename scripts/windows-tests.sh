@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Cross-compiles the word lists and their tests for 64-bit Windows with Debian's mingw-w64 and
 # runs the tests under Wine, headless. GoogleTest is built for Windows from Debian's googletest
 # source package. Everything lands in build-mingw/.

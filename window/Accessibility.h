@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Names for assistive technology (screen readers): what each control of the window is
 // called when it has no text of its own, or when its text says too little ("...", a picture).
 #pragma once

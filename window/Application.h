@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The application object, its error box and the one way handlers are connected.
 //
 // Every handler of the window is connected through SafeConnect: whatever a handler throws is

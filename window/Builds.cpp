@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "Builds.h"
 
 #include <algorithm>

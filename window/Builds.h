@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The descriptions of the program's two builds: everything they do differently, as data that
 // the program entry hands to TForm1. Builds.cpp holds both, the full build and the 0.5 build
 // (the window unit `Unit1`) side by side.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The result list control: a list view over entries of {text bytes, tick}.
 //
 // Only the user's actions raise events: a tick toggled with the mouse or the space bar raises

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where the window meets the desktop: the clipboard, the text editor, the wait cursor.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The file-open dialog and the input prompt of the window.
 #pragma once
 

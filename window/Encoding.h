@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Bytes and names between the word lists and Qt: entry texts are bytes in the system's 8-bit
 // code page and paths are std::filesystem::path, while widgets show and edit QStrings.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TForm1: the program's one window (the window unit `main`), its controls and its handlers.
 //
 // The window owns everything: it loads the dictionary file and the compare file into word

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "Notepad.h"
 
 #ifdef _WIN32

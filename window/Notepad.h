@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Starting Notepad on Windows. Plain C++ without Qt, so that this Windows-only call is
 // compiled and checked on its own, also where no Qt for Windows is at hand.
 #pragma once

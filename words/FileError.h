@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // File errors: one exception type with the code and the message a user sees.
 #pragma once
 

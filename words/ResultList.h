@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The few operations through which a word list meets the window's result list.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The file layer of the word lists: open an existing file, stream its bytes in large
 // chunks, or append bytes at its end. Every failure is a FileError.
 #pragma once

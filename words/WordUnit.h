@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TWordList: the distinct words of a text file, the operations on such lists, and the
 // append of a list to the dictionary file.
 //

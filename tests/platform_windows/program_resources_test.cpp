@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The resources a program carries on Windows, read back from a test program built with the
 // same resource file: the icon, the version information and the manifest, and that Windows
 // then gives the process version 6 of the common controls.

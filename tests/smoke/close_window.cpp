@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Loaded into an installed program with LD_PRELOAD by scripts/package-tests.sh. Once the
 // program's window is on screen it prints the window's title and size on stderr and then
 // closes it through the platform window, the path a click on the close box takes. The

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "FaultInjection.h"
 
 #include <dlfcn.h>

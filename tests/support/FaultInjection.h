@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Faults injected into the system calls that reach one file: the test program's own read,
 // write, fsync and close (and open, which is only watched) stand in front of the C library's (found
 // with dlsym(RTLD_NEXT)) and, while a ScopedFaults is alive, make the calls on descriptors of its

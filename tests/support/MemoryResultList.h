@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // An in-memory result list: the entries a window's check list would hold.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A plain model of the word rules, written straight from them: one byte at a time, a linear
 // search before each insertion, removals one word after another, and the bytes an append
 // writes. The fast lists are checked against it by the differential tests and the fuzzers.

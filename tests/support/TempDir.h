@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Test helpers: a fresh temporary folder per fixture, whole-file reads and writes, and a
 // child process that runs a check with other privileges or limits.
 #pragma once

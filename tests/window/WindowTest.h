@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Shared pieces of the window tests: the one application of the test program, the recorder
 // that stands in for the person at the desktop, and a fixture with a fresh window and a fresh
 // temporary folder per test.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Accessibility of both builds: every control has a name assistive technology can read out,
 // and the road of a typical use can be walked with the keyboard alone, following the tab
 // order: Tab to a control, Space to press a button or tick a word, arrows to move in the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the 0.5 build does differently: the comparison keeps both lists, the Delete key does
 // nothing, and "Add and save" takes its own steps.
 #include <QTest>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reviewing the result list: ticks by mouse, space bar and buttons, deleting and editing by
 // buttons, keys and double-click, and the clipboard following the user's selection.
 #include <QClipboard>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Faults during the window's file work, driven through its buttons: a disk that fills up or a
 // close that fails during "Add and save", a dictionary file that becomes read-only, immutable
 // or a folder between the comparison and "Add and save" (a deleted one is in the workflow

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Both windows on a screen scaled by 2 (QT_SCALE_FACTOR=2, set before the application
 // starts): the pictures come at double resolution instead of blown up, and no text or
 // control is cut off.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window as the user first sees it: every control's kind, parent, place, size, text, hint
 // and focus order, for both builds, checked against tables written out here.
 #include <QApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The small Qt layer under the window: the error box and the handler wrapper, the check list
 // control's events and bulk changes, the input prompt, paths.
 #include <QClipboard>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A whole session of use in each build, through the program entry itself: choose both files
 // (one of them missing first), tick and untick, select (the clipboard), edit, delete, view,
 // About, an "Add and save" that fails and one that works, then "Cancel and exit". Afterwards

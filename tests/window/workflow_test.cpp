@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Choosing the two files, the comparison, "Add and save", the view buttons and leaving, with
 // real files in a temporary folder, driven through the window's buttons.
 #include <QApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The fast lists against a plain model of the rules: one byte at a time, a linear search
 // before each insertion, and removals one word after another.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading the distinct words of a file: the byte rule, folding, order and the end of the stream.
 #include <gtest/gtest.h>
 

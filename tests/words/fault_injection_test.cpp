@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Faults while reading and appending, through the public operations: reads and writes that
 // fail part-way, calls that are interrupted or stop short, a close that fails, a file that
 // shrinks while it is read, and a dictionary file that changes between reading it and

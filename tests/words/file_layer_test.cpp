@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Failures of reading and appending: the code and message a user sees, and what is left.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Operations on finished lists, the result list hand-over and the dictionary append.
 #include <gtest/gtest.h>
 

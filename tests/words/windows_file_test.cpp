@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Windows file layer: a file open for reading or appending refuses other writers, and
 // failures carry the system's own error codes.
 #include <gtest/gtest.h>
