@@ -6,11 +6,12 @@ include_guard(GLOBAL)
 include(GNUInstallDirs)
 
 if(VELMORA_GUI AND UNIX AND NOT APPLE)
+  # The icon in each rendered size and as its drawing, in the hicolor icon theme.
   set(icons ${CMAKE_INSTALL_DATADIR}/icons/hicolor)
-  install(FILES ${PROJECT_SOURCE_DIR}/resources/velmora.png
-          DESTINATION ${icons}/32x32/apps RENAME org.velmora.Velmora.png)
-  install(FILES ${PROJECT_SOURCE_DIR}/resources/velmora@2x.png
-          DESTINATION ${icons}/64x64/apps RENAME org.velmora.Velmora.png)
+  foreach(size IN LISTS VELMORA_ICON_SIZES)
+    install(FILES ${PROJECT_SOURCE_DIR}/resources/hicolor/${size}x${size}/apps/org.velmora.Velmora.png
+            DESTINATION ${icons}/${size}x${size}/apps)
+  endforeach()
   install(FILES ${PROJECT_SOURCE_DIR}/resources/velmora.svg
           DESTINATION ${icons}/scalable/apps RENAME org.velmora.Velmora.svg)
 endif()

@@ -7,6 +7,16 @@ include(GNUInstallDirs)
 
 set(VELMORA_PLATFORM_DIR ${CMAKE_CURRENT_LIST_DIR})
 
+# The sizes in which the program icon is rendered from resources/velmora.svg into
+# resources/hicolor/ (scripts/render-icons.sh): the window carries all of them, and the Linux
+# install puts each into the hicolor icon theme.
+set(VELMORA_ICON_SIZES 16 22 24 32 48 64 128 256)
+set(VELMORA_ICON_FILES)
+foreach(size IN LISTS VELMORA_ICON_SIZES)
+  list(APPEND VELMORA_ICON_FILES
+       ${PROJECT_SOURCE_DIR}/resources/hicolor/${size}x${size}/apps/org.velmora.Velmora.png)
+endforeach()
+
 # velmora_program_identity(<program> <id-var> <title-var>): the reverse-domain id (the name of
 # its desktop entry and metainfo) and the title of one of the two programs.
 function(velmora_program_identity program id_var title_var)

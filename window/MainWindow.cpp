@@ -19,6 +19,16 @@ namespace {
 
 QString ItemsFound(const TWordList& list) { return QString::number(list.Count()) + " items found"; }
 
+// The program icon in every size rendered from its drawing, so that the title bar, the task
+// bar and the window switcher each get a picture made for their size.
+QIcon ProgramIcon() {
+  QIcon icon;
+  for (int size : {16, 22, 24, 32, 48, 64, 128, 256})
+    icon.addFile(QString(":/velmora/hicolor/%1x%1/apps/org.velmora.Velmora.png").arg(size),
+                 QSize(size, size));
+  return icon;
+}
+
 void ShowChosenPath(QLineEdit& edit, const QString& path) {
   edit.setText(path);
   edit.setToolTip(path);
@@ -38,7 +48,7 @@ TForm1::TForm1(TFormBuild build, QWidget* parent)
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                  Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-  setWindowIcon(QIcon(":/velmora/velmora.png"));
+  setWindowIcon(ProgramIcon());
   QFont font("MS Sans Serif");
   font.setPixelSize(11);
   setFont(font);

@@ -158,7 +158,12 @@ TEST_P(LayoutTest, WindowHasItsTitlePlaceAndFixedSize) {
   EXPECT_TRUE(flags & Qt::WindowSystemMenuHint);
   EXPECT_EQ(form->font().family(), "MS Sans Serif");
   EXPECT_EQ(form->font().pixelSize(), 11);
-  EXPECT_TRUE(form->windowIcon().availableSizes().contains(QSize(32, 32)));
+  // The icon in each size of the icon theme, not one picture scaled for the others.
+  const QList<QSize> iconSizes{{16, 16}, {22, 22}, {24, 24},   {32, 32},
+                               {48, 48}, {64, 64}, {128, 128}, {256, 256}};
+  EXPECT_EQ(form->windowIcon().availableSizes(), iconSizes);
+  for (const QSize& size : iconSizes)
+    EXPECT_EQ(form->windowIcon().pixmap(size, 1.0).size(), size) << size.width();
 }
 
 TEST_P(LayoutTest, EveryControlMatchesTheTable) {
