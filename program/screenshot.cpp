@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Saves a picture of the real window after a finished comparison, drawn offscreen:
-//   velmora_screenshot [velmora|velmora-0.5] <output.png>
-// The two files it compares are written to a temporary folder first.
+//   velmora_screenshot [velmora|velmora-0.5] <output.png> [folder]
+// The two files it compares are written first, into the folder given (which must exist; its
+// path shows in the window's path boxes) or else into a temporary folder.
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
@@ -37,17 +38,21 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   velmora::TApplication app(argc, argv);
   const QStringList args = QCoreApplication::arguments();
-  if (args.size() != 3 || (args[1] != "velmora" && args[1] != "velmora-0.5")) {
-    std::fprintf(stderr, "usage: velmora_screenshot [velmora|velmora-0.5] <output.png>\n");
+  if (args.size() < 3 || args.size() > 4 || (args[1] != "velmora" && args[1] != "velmora-0.5")) {
+    std::fprintf(stderr, "usage: velmora_screenshot [velmora|velmora-0.5] <output.png> [folder]\n");
     return 2;
   }
   velmora::TFormBuild build = args[1] == "velmora" ? velmora::FullBuild() : velmora::Unit1Build();
   velmora::TApplication::SetTitle(build.title);
 
-  QTemporaryDir dir;
-  QDir(dir.path()).mkpath("Documents");
-  const QString dictionary = dir.path() + "/Documents/known words.txt";
-  const QString text = dir.path() + "/Documents/chapter one.txt";
+  QTemporaryDir temporary;
+  const QString folder = args.size() == 4 ? QDir(args[3]).absolutePath() : temporary.path();
+  if (!QDir(folder).exists()) {
+    std::fprintf(stderr, "no folder %s\n", qPrintable(folder));
+    return 2;
+  }
+  const QString dictionary = folder + "/known words.txt";
+  const QString text = folder + "/chapter one.txt";
   Write(dictionary, kKnown);
   Write(text, kText);
 

@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Builds the programs and saves a picture of each window after a finished comparison,
-# drawn on the offscreen platform: docs/velmora.png and docs/velmora-0.5.png.
+# drawn on the offscreen platform: docs/velmora.png, docs/velmora-0.5.png and, on a screen
+# scaled by 2, docs/velmora-scale2.png. The two files compared lie in /tmp/texts, a name short
+# enough for the path boxes to show the whole path; the folder is made for the run (it must
+# not exist yet, so that no one else's folder is used) and removed afterwards.
 #   scripts/screenshot.sh [build folder, default build]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -9,13 +12,17 @@ cd "$(dirname "$0")/.."
 build=${1:-build}
 cmake -S . -B "$build" -DVELMORA_GUI=ON -DVELMORA_BENCH=ON >/dev/null
 cmake --build "$build" -j"$(nproc)" --target velmora_screenshot
+
+texts=/tmp/texts
+mkdir -m 700 "$texts" || { echo "screenshot: $texts exists; remove it first" >&2; exit 1; }
+trap 'rm -rf "$texts"' EXIT
 mkdir -p docs
 for program in velmora velmora-0.5; do
-  QT_QPA_PLATFORM=offscreen "$build"/bin/velmora_screenshot "$program" "docs/$program.png"
+  QT_QPA_PLATFORM=offscreen "$build"/bin/velmora_screenshot "$program" "docs/$program.png" "$texts"
   echo "docs/$program.png"
 done
 # The full build on a screen scaled by 2: texts and pictures drawn at double resolution, and
 # nothing may be cut off.
 QT_QPA_PLATFORM=offscreen QT_SCALE_FACTOR=2 "$build"/bin/velmora_screenshot velmora \
-  docs/velmora-scale2.png
+  docs/velmora-scale2.png "$texts"
 echo "docs/velmora-scale2.png"
