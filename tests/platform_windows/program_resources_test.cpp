@@ -64,18 +64,29 @@ TEST(ProgramResources, VersionInformationNamesTheProgram) {
   }
 }
 
-TEST(ProgramResources, IconHasA32PixelPicture) {
-  HICON icon = static_cast<HICON>(
-      LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1), IMAGE_ICON, 32, 32, 0));
-  ASSERT_NE(icon, nullptr) << "no icon 1";
-  ICONINFO parts{};
-  ASSERT_TRUE(GetIconInfo(icon, &parts));
-  BITMAP bitmap{};
-  GetObjectW(parts.hbmColor ? parts.hbmColor : parts.hbmMask, sizeof bitmap, &bitmap);
-  EXPECT_EQ(bitmap.bmWidth, 32);
-  if (parts.hbmColor) DeleteObject(parts.hbmColor);
-  if (parts.hbmMask) DeleteObject(parts.hbmMask);
-  DestroyIcon(icon);
+TEST(ProgramResources, IconHasAPictureForEachSize) {
+  // The sizes Windows asks for (small and large icons, Explorer's views), each drawn for its
+  // size rather than scaled from another.
+  for (int size : {16, 24, 32, 48, 64, 256}) {
+    SCOPED_TRACE(size);
+    HICON icon = static_cast<HICON>(
+        LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1), IMAGE_ICON, size, size, 0));
+    ASSERT_NE(icon, nullptr) << "no icon 1";
+    ICONINFO parts{};
+    ASSERT_TRUE(GetIconInfo(icon, &parts));
+    BITMAP bitmap{};
+    GetObjectW(parts.hbmColor ? parts.hbmColor : parts.hbmMask, sizeof bitmap, &bitmap);
+    EXPECT_EQ(bitmap.bmWidth, size);
+    if (parts.hbmColor) DeleteObject(parts.hbmColor);
+    if (parts.hbmMask) DeleteObject(parts.hbmMask);
+    DestroyIcon(icon);
+  }
+  // Each size is an image of its own in the icon group, not one picture Windows stretches.
+  HRSRC group = FindResourceW(nullptr, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(14));  // RT_GROUP_ICON
+  ASSERT_NE(group, nullptr);
+  const auto* header = static_cast<const WORD*>(LockResource(LoadResource(nullptr, group)));
+  ASSERT_NE(header, nullptr);
+  EXPECT_EQ(header[2], 6) << "images in the icon";
 }
 
 TEST(ProgramResources, ManifestAsksForCommonControls6) {
