@@ -5,6 +5,28 @@
 include_guard(GLOBAL)
 include(GNUInstallDirs)
 
+# velmora_latest_release(<version-var> <date-var> <note-var>): the newest release in the
+# metainfo: its version (which must be the project's), its date and its description, the one
+# account of the release that the manual pages and the Debian changelog are made from.
+function(velmora_latest_release version_var date_var note_var)
+  set(metainfo ${PROJECT_SOURCE_DIR}/packaging/org.velmora.Velmora.metainfo.xml)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${metainfo})
+  file(READ ${metainfo} xml)
+  if(NOT xml MATCHES "<release version=\"([^\"]+)\" date=\"([0-9-]+)\">[ \n]*<description>[ \n]*<p>([^<]*)</p>")
+    message(FATAL_ERROR "${metainfo}: no <release> with a version, a date and a description")
+  endif()
+  set(version ${CMAKE_MATCH_1})
+  set(date ${CMAKE_MATCH_2})
+  string(REGEX REPLACE "[ \n]+" " " note "${CMAKE_MATCH_3}")
+  if(NOT version STREQUAL PROJECT_VERSION)
+    message(FATAL_ERROR "${metainfo}: the latest release is ${version}, the project's "
+                        "version ${PROJECT_VERSION}: add the release of ${PROJECT_VERSION}")
+  endif()
+  set(${version_var} ${version} PARENT_SCOPE)
+  set(${date_var} ${date} PARENT_SCOPE)
+  set(${note_var} "${note}" PARENT_SCOPE)
+endfunction()
+
 # velmora_gzip(<in> <out>): <out> is <in> compressed as Debian compresses manual pages and
 # changelogs (gzip -9n: the best compression, no name, no time stamp); made again whenever
 # <in> changes.
@@ -23,11 +45,12 @@ if(VELMORA_GUI AND UNIX AND NOT APPLE)
   install(FILES ${PROJECT_SOURCE_DIR}/resources/velmora.svg
           DESTINATION ${icons}/scalable/apps RENAME org.velmora.Velmora.svg)
 
-  # A manual page for each program.
-  file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/man)
+  # A manual page for each program, dated and versioned by the latest release.
+  velmora_latest_release(VELMORA_RELEASE_VERSION VELMORA_RELEASE_DATE note)
   foreach(program velmora velmora-0.5)
-    velmora_gzip(${PROJECT_SOURCE_DIR}/packaging/man/${program}.1
-                 ${CMAKE_BINARY_DIR}/man/${program}.1.gz)
+    configure_file(${PROJECT_SOURCE_DIR}/packaging/man/${program}.1.in
+                   ${CMAKE_BINARY_DIR}/man/${program}.1 @ONLY)
+    velmora_gzip(${CMAKE_BINARY_DIR}/man/${program}.1 ${CMAKE_BINARY_DIR}/man/${program}.1.gz)
     install(FILES ${CMAKE_BINARY_DIR}/man/${program}.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   endforeach()
 endif()
@@ -47,23 +70,10 @@ set(VELMORA_PACKAGE_MAINTAINER "Velmora developers <developers@velmora.org>")
 set(VELMORA_DEB_REVISION 1)
 set(VELMORA_DEB_VERSION ${PROJECT_VERSION}-${VELMORA_DEB_REVISION})
 
-# velmora_debian_changelog(<out>): writes the Debian changelog into <out>.txt, made from the
-# version and from the release of that version in the metainfo (its date and description),
-# which must therefore describe this version.
+# velmora_debian_changelog(<out>): writes the Debian changelog into <out>.txt, one entry for
+# the latest release of the metainfo: the Debian version, the release's description and date.
 function(velmora_debian_changelog out)
-  set(metainfo ${PROJECT_SOURCE_DIR}/packaging/org.velmora.Velmora.metainfo.xml)
-  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${metainfo})
-  file(READ ${metainfo} xml)
-  if(NOT xml MATCHES "<release version=\"([^\"]+)\" date=\"([0-9-]+)\">[ \n]*<description>[ \n]*<p>([^<]*)</p>")
-    message(FATAL_ERROR "${metainfo}: no <release> with a version, a date and a description")
-  endif()
-  set(version ${CMAKE_MATCH_1})
-  set(date ${CMAKE_MATCH_2})
-  string(REGEX REPLACE "[ \n]+" " " note "${CMAKE_MATCH_3}")
-  if(NOT version STREQUAL PROJECT_VERSION)
-    message(FATAL_ERROR "${metainfo}: the latest release is ${version}, the project's version "
-                        "${PROJECT_VERSION}: add the release of ${PROJECT_VERSION}")
-  endif()
+  velmora_latest_release(version date note)
   execute_process(COMMAND date --utc --rfc-email --date "${date} 12:00"
                   OUTPUT_VARIABLE stamp OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
   # The note as an item of the entry: lines of at most 76 characters, the first after "  * ",
