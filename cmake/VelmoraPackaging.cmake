@@ -62,8 +62,8 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "finds the words of a text that you do not
 
 # ---- The Debian package (cpack -G DEB) ----------------------------------------------------
 # Everything from here to the end of this section concerns the .deb alone. The release build
-# it is made from takes Debian's hardening flags from dpkg-buildflags (scripts/package-tests.sh
-# and the README's build commands pass them in).
+# it is made from takes Debian's hardening flags from dpkg-buildflags: scripts/build-deb.sh
+# passes them in.
 
 set(VELMORA_PACKAGE_MAINTAINER "Velmora developers <developers@velmora.org>")
 # The Debian revision: the n-th package of this upstream version.

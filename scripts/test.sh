@@ -40,8 +40,9 @@ done
 scripts/windows-tests.sh
 
 # ---------------------------------------------------------------------------------------------
-# Packaging: the release install tree and its metadata, the Debian package installed with
-# apt-get, and a smoke run of each installed program (build-pkg). Under a minute.
+# Packaging: the pictures against their drawings, the release install tree and its metadata,
+# the Debian package (lintian --pedantic, hardening-check) installed with apt-get, and each
+# installed program started offscreen and on X11 (build-pkg). Under a minute.
 scripts/package-tests.sh
 
 # ---------------------------------------------------------------------------------------------
