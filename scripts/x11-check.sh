@@ -31,8 +31,8 @@ tmp=$(mktemp -d)
 listener=
 program=
 cleanup() {
-  [[ -n $program ]] && kill "$program" 2>/dev/null || true
-  [[ -n $listener ]] && kill "$listener" 2>/dev/null || true
+  [[ -z $program ]] || kill "$program" 2>/dev/null || true
+  [[ -z $listener ]] || kill "$listener" 2>/dev/null || true
   rm -rf "$tmp"
 }
 trap cleanup EXIT
