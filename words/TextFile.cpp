@@ -103,8 +103,7 @@ void TAppendFile::Reserve(std::uint64_t size) {
   if (size == 0) return;
   LARGE_INTEGER end{};
   if (!GetFileSizeEx(handle_, &end)) return;
-  const std::uint64_t from =
-      static_cast<std::uint64_t>(markAt_ >= 0 ? markAt_ : end.QuadPart);
+  const std::uint64_t from = static_cast<std::uint64_t>(markAt_ >= 0 ? markAt_ : end.QuadPart);
   if (size > static_cast<std::uint64_t>(std::numeric_limits<LONGLONG>::max()) - from)
     throw FileError(kDiskFull);
   // The allocation size only grows the room the file has on the disk, not its size. It must
@@ -268,7 +267,7 @@ void TAppendFile::Reserve(std::uint64_t size) {
   } while (result != 0 && errno == EINTR);
   if (result != 0 && (errno == ENOSPC || errno == EDQUOT || errno == EFBIG))
     throw FileError(kDiskFull);
-  // Any other answer (EOPNOTSUPP: the file system cannot reserve) leaves it to the writes.
+    // Any other answer (EOPNOTSUPP: the file system cannot reserve) leaves it to the writes.
 #else
   (void)size;
 #endif

@@ -55,7 +55,7 @@ struct FaultCounts {
   int writes = 0;
   int closes = 0;
   int syncs = 0;
-  int reserves = 0;   // fallocate calls
+  int reserves = 0;    // fallocate calls
   int interrupts = 0;  // calls failed with EINTR
   int failures = 0;    // calls failed with the plan's errno
   std::size_t bytesRead = 0;

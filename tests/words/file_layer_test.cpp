@@ -294,7 +294,8 @@ TEST_F(FileLayerTest, DiskTooFullForTheWholeAppendWritesNothing) {
     });
     if (result == 200)
       GTEST_SKIP() << "no private mount namespace or tmpfs here (needs CAP_SYS_ADMIN)";
-    EXPECT_EQ(result, 0) << "1: no Disk full, 2: bytes written, 3: list changed, 4: no append later";
+    EXPECT_EQ(result, 0)
+        << "1: no Disk full, 2: bytes written, 3: list changed, 4: no append later";
   }
 }
 

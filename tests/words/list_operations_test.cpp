@@ -236,8 +236,8 @@ TEST(Append, AnotherProgramAppendingAllAlongLosesNothing) {
       std::atomic<bool> stop;
       std::atomic<int> written;
     };
-    void* memory = ::mmap(nullptr, sizeof(Shared), PROT_READ | PROT_WRITE,
-                          MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    void* memory =
+        ::mmap(nullptr, sizeof(Shared), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
     ASSERT_NE(memory, MAP_FAILED);
     auto* shared = new (memory) Shared{{false}, {0}};
     const pid_t writer = ::fork();
@@ -290,9 +290,8 @@ TEST(Append, AnotherProgramAppendingAllAlongLosesNothing) {
       } else if (token == "zzconc" + std::to_string(nextTheirs)) {
         ++nextTheirs;
       } else {
-        problem = "unexpected \"" + token.substr(0, 40) + "\" after " +
-                  std::to_string(nextOurs) + " of ours and " + std::to_string(nextTheirs) +
-                  " of theirs";
+        problem = "unexpected \"" + token.substr(0, 40) + "\" after " + std::to_string(nextOurs) +
+                  " of ours and " + std::to_string(nextTheirs) + " of theirs";
       }
     }
     EXPECT_EQ(problem, "");
