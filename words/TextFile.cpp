@@ -265,9 +265,9 @@ void TAppendFile::Reserve(std::uint64_t size) {
   do {
     result = ::fallocate(fd_, FALLOC_FL_KEEP_SIZE, from, static_cast<off_t>(size));
   } while (result != 0 && errno == EINTR);
+  // Any other answer (EOPNOTSUPP: the file system cannot reserve) leaves it to the writes.
   if (result != 0 && (errno == ENOSPC || errno == EDQUOT || errno == EFBIG))
     throw FileError(kDiskFull);
-    // Any other answer (EOPNOTSUPP: the file system cannot reserve) leaves it to the writes.
 #else
   (void)size;
 #endif
