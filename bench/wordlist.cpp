@@ -6,9 +6,10 @@
 //   wordlist [--stats] extract FILE        the words of FILE, one a line, in list order
 //   wordlist [--stats] unknown DICT FILE   the words of FILE that are not in DICT, in order
 //
-// An error prints its message as the error box shows it (with the full-stop rule) on
-// standard error and exits 1; a wrong command line exits 2. --stats adds a line on standard
-// error with the number of words printed, the time taken and the peak memory.
+// An error prints its message as the error box shows it (with the full-stop rule; "Out of
+// memory." when memory ran out) on standard error and exits 1; a wrong command line exits 2.
+// --stats adds a line on standard error with the number of words printed, the time taken and
+// the peak memory.
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -117,7 +118,7 @@ int main(int argc, char** argv) {
     Print(list->Words());
     printed = list->Words().size();
   } catch (const std::exception& e) {
-    std::string message = velmora::WithFullStop(e.what());
+    std::string message = velmora::WithFullStop(velmora::ErrorMessage(e));
     std::fprintf(stderr, "%s\n", message.c_str());
     return 1;
   }

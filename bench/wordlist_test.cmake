@@ -1,6 +1,8 @@
 # SPDX-License-Identifier: MIT
 # End-to-end test of the developer tool wordlist: its output and its exit codes.
-#   cmake -DWORDLIST=path/to/wordlist -DWORK=scratch/folder -P wordlist_test.cmake
+#   cmake -DWORDLIST=path/to/wordlist [-DWORDLIST_UNSANITIZED=path/to/wordlist] \
+#     -DWORK=scratch/folder -P wordlist_test.cmake
+# WORDLIST_UNSANITIZED, a build of the tool without sanitizers, is run under a memory limit.
 if(NOT WORDLIST OR NOT WORK)
   message(FATAL_ERROR "pass -DWORDLIST=... and -DWORK=...")
 endif()
@@ -69,6 +71,27 @@ expect("usage: unknown command" EXIT 2 STDOUT "" ARGS count "${WORK}/text.txt")
 expect("usage: extract without a file" EXIT 2 STDOUT "" ARGS extract)
 expect("usage: unknown with one file" EXIT 2 STDOUT "" ARGS unknown "${WORK}/dict.txt")
 expect("usage: extract with two files" EXIT 2 STDOUT "" ARGS extract "${WORK}/dict.txt" "${WORK}/text.txt")
+
+# Memory that runs out: one word of 16 MiB under a limit of 32 MiB of address space.
+find_program(PRLIMIT prlimit)
+if(WORDLIST_UNSANITIZED AND PRLIMIT)
+  string(REPEAT "w" 1048576 mib)
+  file(WRITE "${WORK}/one long word.txt" "")
+  foreach(i RANGE 1 16)
+    file(APPEND "${WORK}/one long word.txt" "${mib}")
+  endforeach()
+  execute_process(COMMAND "${PRLIMIT}" --as=33554432 "${WORDLIST_UNSANITIZED}" extract
+      "${WORK}/one long word.txt"
+    RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(code EQUAL 1 AND out STREQUAL "" AND err STREQUAL "Out of memory.\n")
+    message(STATUS "ok: extract: memory runs out")
+  else()
+    message(SEND_ERROR "FAILED: extract: memory runs out\n  exit [${code}], expected [1]\n"
+      "  stdout [${out}]\n  stderr [${err}], expected [Out of memory.\n]")
+  endif()
+else()
+  message(STATUS "skipped: extract: memory runs out (no prlimit or no unsanitized build)")
+endif()
 
 # --stats adds one line on standard error and leaves the output alone.
 execute_process(COMMAND "${WORDLIST}" --stats extract "${WORK}/dict.txt"

@@ -42,13 +42,21 @@ QString TApplication::Title() { return TitleStorage(); }
 void TApplication::SetTitle(const QString& title) { TitleStorage() = title; }
 
 void TApplication::ShowException(std::exception_ptr error) noexcept {
+  std::string message;
   try {
     std::rethrow_exception(error);
   } catch (const std::exception& e) {
-    ShowErrorBox(e.what());
+    // Copying the text needs memory too; when even that fails, memory is what ran out. (The
+    // short text below needs none.)
+    try {
+      message = ErrorMessage(e);
+    } catch (...) {
+      message = "Out of memory";
+    }
   } catch (...) {
-    ShowErrorBox("Unknown error");
+    message = "Unknown error";
   }
+  ShowErrorBox(message);
 }
 
 void TApplication::ShowErrorBox(const std::string& message) noexcept {

@@ -2,6 +2,7 @@
 #include "FileError.h"
 
 #include <cerrno>
+#include <new>
 
 namespace velmora {
 
@@ -33,6 +34,11 @@ std::string WithFullStop(std::string message) {
 
 FileError::FileError(int code) : std::runtime_error(FileErrorMessage(code)), code_(code) {}
 
+std::string ErrorMessage(const std::exception& error) {
+  if (dynamic_cast<const std::bad_alloc*>(&error)) return "Out of memory";
+  return error.what();
+}
+
 #ifndef _WIN32
 int CodeFromErrno(int err, FileOp op) {
   switch (err) {
@@ -56,6 +62,11 @@ int CodeFromErrno(int err, FileOp op) {
     case EDQUOT:
     case EFBIG:
       return kDiskFull;
+    case ENXIO:
+      // Opening a socket, a FIFO for writing with no reader, or a device that is not there:
+      // no file to read or append to.
+      if (op == FileOp::kOpen) return kAccessDenied;
+      break;
     case EIO:
       return op == FileOp::kWrite || op == FileOp::kClose ? kDiskFull : kReadFault;
     default:

@@ -2,6 +2,7 @@
 // File errors: one exception type with the code and the message a user sees.
 #pragma once
 
+#include <exception>
 #include <stdexcept>
 #include <string>
 
@@ -34,6 +35,10 @@ class FileError : public std::runtime_error {
  private:
   int code_;
 };
+
+// The message a user sees for an error that stopped an operation: its own for a FileError,
+// "Out of memory" when memory ran out, the exception's text otherwise. No full stop added.
+std::string ErrorMessage(const std::exception& error);
 
 #ifndef _WIN32
 // Which operation an errno came from; EIO means a read fault or a failed write.

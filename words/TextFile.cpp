@@ -2,6 +2,7 @@
 #include "TextFile.h"
 
 #include <cstring>
+#include <limits>
 
 #include "FileError.h"
 
@@ -74,20 +75,23 @@ TAppendFile::TAppendFile(const std::filesystem::path& fileName)
     : handle_(OpenExisting(fileName, GENERIC_READ | GENERIC_WRITE)) {
   LARGE_INTEGER size{};
   if (!GetFileSizeEx(handle_, &size)) {
-    Close();
-    ThrowLastError();
+    DWORD err = GetLastError();
+    CloseHandle(handle_);
+    handle_ = nullptr;
+    throw FileError(static_cast<int>(err));
   }
-  LARGE_INTEGER at = size;
   if (size.QuadPart > 0) {
-    LARGE_INTEGER last{};
-    last.QuadPart = size.QuadPart - 1;
     char byte = 0;
     DWORD got = 0;
-    if (SetFilePointerEx(handle_, last, nullptr, FILE_BEGIN) &&
-        ReadFile(handle_, &byte, 1, &got, nullptr) && got == 1 && byte == kEndOfFileMark)
-      at = last;
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(size.QuadPart - 1);
+    at.OffsetHigh = static_cast<DWORD>((size.QuadPart - 1) >> 32);
+    if (ReadFile(handle_, &byte, 1, &got, &at) && got == 1 && byte == kEndOfFileMark)
+      markAt_ = size.QuadPart - 1;
   }
-  if (!SetFilePointerEx(handle_, at, nullptr, FILE_BEGIN)) {
+  // The sharing mode keeps other writers out, so the end found here stays the end.
+  LARGE_INTEGER none{};
+  if (!SetFilePointerEx(handle_, none, nullptr, FILE_END)) {
     DWORD err = GetLastError();
     CloseHandle(handle_);
     handle_ = nullptr;
@@ -95,11 +99,58 @@ TAppendFile::TAppendFile(const std::filesystem::path& fileName)
   }
 }
 
+void TAppendFile::Reserve(std::uint64_t size) {
+  if (size == 0) return;
+  LARGE_INTEGER end{};
+  if (!GetFileSizeEx(handle_, &end)) return;
+  const std::uint64_t from = static_cast<std::uint64_t>(markAt_ >= 0 ? markAt_ : end.QuadPart);
+  if (size > static_cast<std::uint64_t>(std::numeric_limits<LONGLONG>::max()) - from)
+    throw FileError(kDiskFull);
+  // The allocation size only grows the room the file has on the disk, not its size. It must
+  // never be set below the end, which would cut the file there.
+  FILE_ALLOCATION_INFO info{};
+  info.AllocationSize.QuadPart = static_cast<LONGLONG>(from + size);
+  if (info.AllocationSize.QuadPart <= end.QuadPart) return;
+  if (!SetFileInformationByHandle(handle_, FileAllocationInfo, &info, sizeof info)) {
+    DWORD err = GetLastError();
+    if (err == ERROR_DISK_FULL || err == ERROR_HANDLE_DISK_FULL) throw FileError(kDiskFull);
+    // Any other answer (a file system that cannot reserve) leaves it to the writes.
+  }
+}
+
+void TAppendFile::ReplaceEndMark(const char*& data, std::size_t& size) {
+  const LONGLONG at = markAt_;
+  markAt_ = -1;
+  OVERLAPPED where{};
+  where.Offset = static_cast<DWORD>(at);
+  where.OffsetHigh = static_cast<DWORD>(at >> 32);
+  char byte = 0;
+  DWORD got = 0;
+  bool still = ReadFile(handle_, &byte, 1, &got, &where) && got == 1 && byte == kEndOfFileMark;
+  if (still) {
+    DWORD put = 0;
+    where = OVERLAPPED{};
+    where.Offset = static_cast<DWORD>(at);
+    where.OffsetHigh = static_cast<DWORD>(at >> 32);
+    if (!WriteFile(handle_, data, 1, &put, &where)) ThrowLastError();
+    if (put == 0) throw FileError(kDiskFull);
+    LARGE_INTEGER end{};
+    if (GetFileSizeEx(handle_, &end) && end.QuadPart == at + 1) {
+      ++data;
+      --size;
+    }
+  }
+  // Reading and writing at an offset moved the file pointer: back to the end.
+  LARGE_INTEGER none{};
+  if (!SetFilePointerEx(handle_, none, nullptr, FILE_END)) ThrowLastError();
+}
+
 TAppendFile::~TAppendFile() {
   if (handle_) CloseHandle(handle_);
 }
 
 void TAppendFile::Write(const char* data, std::size_t size) {
+  if (size > 0 && markAt_ >= 0) ReplaceEndMark(data, size);
   while (size > 0) {
     DWORD want = size > (1u << 30) ? (1u << 30) : static_cast<DWORD>(size);
     DWORD put = 0;
@@ -130,18 +181,17 @@ namespace {
 
 [[noreturn]] void ThrowErrno(int err, FileOp op) { throw FileError(CodeFromErrno(err, op)); }
 
-// Opens an existing file; a path that names no regular file (a folder, a FIFO, a device)
-// is refused as a folder is on Windows, so that reading never hangs on a pipe.
-int OpenExisting(const std::filesystem::path& fileName, int flags, bool allowDevice) {
+// Opens an existing regular file. A path that names anything else (a folder, a FIFO, a socket,
+// a device) is refused as a folder is on Windows: reading never hangs on a pipe, and appended
+// words never vanish into a device.
+int OpenExisting(const std::filesystem::path& fileName, int flags) {
   int fd;
   do {
     fd = ::open(fileName.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) ThrowErrno(errno, FileOp::kOpen);
   struct stat st {};
-  bool usable =
-      ::fstat(fd, &st) == 0 && (S_ISREG(st.st_mode) || (allowDevice && S_ISCHR(st.st_mode)));
-  if (!usable) {
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
     throw FileError(kAccessDenied);
   }
@@ -154,7 +204,7 @@ int OpenExisting(const std::filesystem::path& fileName, int flags, bool allowDev
 }  // namespace
 
 TReadFile::TReadFile(const std::filesystem::path& fileName)
-    : fd_(OpenExisting(fileName, O_RDONLY, /*allowDevice=*/false)) {
+    : fd_(OpenExisting(fileName, O_RDONLY)) {
   struct stat st {};
   if (::fstat(fd_, &st) == 0) expectedSize_ = static_cast<std::uint64_t>(st.st_size);
 #ifdef POSIX_FADV_SEQUENTIAL
@@ -192,18 +242,65 @@ std::size_t TReadFile::Read(char* buffer, std::size_t size) {
 }
 
 TAppendFile::TAppendFile(const std::filesystem::path& fileName)
-    : fd_(OpenExisting(fileName, O_RDWR | O_APPEND, /*allowDevice=*/true)) {
-  // Every write goes to the end of the file as it is at that moment, so bytes another
-  // program appended meanwhile are never overwritten. Only a final byte 26 is written over,
-  // and only that once: there the writes start at that byte.
-  off_t end = ::lseek(fd_, 0, SEEK_END);
-  if (end > 0) {
-    char last = 0;
-    if (::pread(fd_, &last, 1, end - 1) == 1 && last == kEndOfFileMark) {
-      int flags = ::fcntl(fd_, F_GETFL);
-      if (flags >= 0 && ::fcntl(fd_, F_SETFL, flags & ~O_APPEND) == 0)
-        ::lseek(fd_, end - 1, SEEK_SET);
-    }
+    : fd_(OpenExisting(fileName, O_RDWR | O_APPEND)) {
+  struct stat st {};
+  if (::fstat(fd_, &st) != 0 || st.st_size <= 0) return;
+  char last = 0;
+  if (::pread(fd_, &last, 1, st.st_size - 1) == 1 && last == kEndOfFileMark)
+    markAt_ = st.st_size - 1;
+}
+
+void TAppendFile::Reserve(std::uint64_t size) {
+#ifdef __linux__
+  if (size == 0) return;
+  struct stat st {};
+  if (::fstat(fd_, &st) != 0) return;
+  const off_t from = markAt_ >= 0 ? static_cast<off_t>(markAt_) : st.st_size;
+  if (size > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max() - from))
+    throw FileError(kDiskFull);
+  // FALLOC_FL_KEEP_SIZE allocates the blocks without changing the size: the file reads as
+  // before, and the writes then fill the blocks. posix_fallocate is not used, as it writes
+  // zeros where the file system cannot reserve.
+  int result;
+  do {
+    result = ::fallocate(fd_, FALLOC_FL_KEEP_SIZE, from, static_cast<off_t>(size));
+  } while (result != 0 && errno == EINTR);
+  // Any other answer (EOPNOTSUPP: the file system cannot reserve) leaves it to the writes.
+  if (result != 0 && (errno == ENOSPC || errno == EDQUOT || errno == EFBIG))
+    throw FileError(kDiskFull);
+#else
+  (void)size;
+#endif
+}
+
+void TAppendFile::ReplaceEndMark(const char*& data, std::size_t& size) {
+  const off_t at = static_cast<off_t>(markAt_);
+  markAt_ = -1;
+  char byte = 0;
+  ssize_t got;
+  do {
+    got = ::pread(fd_, &byte, 1, at);
+  } while (got < 0 && errno == EINTR);
+  if (got != 1 || byte != kEndOfFileMark) return;  // changed meanwhile: everything is appended
+  // A write at an offset needs O_APPEND off for that one byte: with it, Linux puts pwrite at
+  // the end too. Only this descriptor is affected. A file that keeps O_APPEND (one marked
+  // append-only) keeps its mark.
+  const int flags = ::fcntl(fd_, F_GETFL);
+  if (flags < 0 || ::fcntl(fd_, F_SETFL, flags & ~O_APPEND) != 0) return;
+  ssize_t put;
+  do {
+    put = ::pwrite(fd_, data, 1, at);
+  } while (put < 0 && errno == EINTR);
+  const int writeError = errno;
+  if (::fcntl(fd_, F_SETFL, flags) != 0) ThrowErrno(errno, FileOp::kWrite);
+  if (put < 0) ThrowErrno(writeError, FileOp::kWrite);
+  if (put == 0) throw FileError(kDiskFull);
+  // The rest follows the replaced byte when the file still ends there; when another program
+  // has appended after the mark, the whole text goes after its bytes.
+  struct stat st {};
+  if (::fstat(fd_, &st) == 0 && st.st_size == at + 1) {
+    ++data;
+    --size;
   }
 }
 
@@ -212,6 +309,7 @@ TAppendFile::~TAppendFile() {
 }
 
 void TAppendFile::Write(const char* data, std::size_t size) {
+  if (size > 0 && markAt_ >= 0) ReplaceEndMark(data, size);
   while (size > 0) {
     ssize_t put = ::write(fd_, data, size);
     if (put < 0) {

@@ -35,9 +35,13 @@ class TReadFile {
   bool ended_ = false;
 };
 
-// An existing file opened for appending: writing starts at its current end. A file whose
-// last byte is 26 (an old end-of-file mark that would hide whatever follows it from the
-// next reading) is continued at that byte, which the appended bytes replace.
+// An existing regular file opened for appending: every write goes to the end of the file as it
+// is at that moment, so bytes another program appends meanwhile are never overwritten. A file
+// whose last byte is 26 (an old end-of-file mark that would hide whatever follows it from the
+// next reading) has that byte replaced by the first byte written, when it is still there; the
+// appended text starts with a blank, which then separates it from the old text. Should another
+// program have appended after the mark before the first write, its bytes follow the replaced
+// byte and the whole text, its first byte again, goes after them.
 class TAppendFile {
  public:
   explicit TAppendFile(const std::filesystem::path& fileName);
@@ -45,17 +49,26 @@ class TAppendFile {
   TAppendFile(const TAppendFile&) = delete;
   TAppendFile& operator=(const TAppendFile&) = delete;
 
+  // Reserves room for `size` more bytes at the end of the file, where the file system can,
+  // without changing the file's size or content: when the room is not there, throws Disk full
+  // before anything is written. Where nothing can be reserved, the writes report a full disk.
+  void Reserve(std::uint64_t size);
   // Writes all of `data` or throws; what was written before a failure stays in the file.
   void Write(const char* data, std::size_t size);
   // Closes the file and reports a failed close. The destructor closes without reporting.
   void Close();
 
  private:
+  // Writes the first byte of `data` over the end-of-file mark, when it is still there, and
+  // leaves in `data` and `size` what is still to be appended.
+  void ReplaceEndMark(const char*& data, std::size_t& size);
+
 #ifdef _WIN32
   void* handle_ = nullptr;
 #else
   int fd_ = -1;
 #endif
+  std::int64_t markAt_ = -1;  // the offset of a last byte 26 not yet replaced; -1: none
 };
 
 }  // namespace velmora

@@ -19,6 +19,8 @@ namespace {
 
 using ReadFn = ssize_t (*)(int, void*, std::size_t);
 using WriteFn = ssize_t (*)(int, const void*, std::size_t);
+using PwriteFn = ssize_t (*)(int, const void*, std::size_t, off_t);
+using FallocateFn = int (*)(int, int, off_t, off_t);
 using CloseFn = int (*)(int);
 using SyncFn = int (*)(int);
 using OpenFn = int (*)(const char*, int, ...);
@@ -38,6 +40,16 @@ ReadFn RealRead() {
 WriteFn RealWrite() {
   static const WriteFn fn = Next<WriteFn>("write");
   return fn;
+}
+PwriteFn RealPwrite(bool large) {
+  static const PwriteFn fn = Next<PwriteFn>("pwrite");
+  static const PwriteFn fn64 = Next<PwriteFn>("pwrite64");
+  return large ? fn64 : fn;
+}
+FallocateFn RealFallocate(bool large) {
+  static const FallocateFn fn = Next<FallocateFn>("fallocate");
+  static const FallocateFn fn64 = Next<FallocateFn>("fallocate64");
+  return large ? fn64 : fn;
 }
 CloseFn RealClose() {
   static const CloseFn fn = Next<CloseFn>("close");
@@ -187,22 +199,71 @@ extern "C" ssize_t read(int fd, void* buffer, std::size_t size) {
   return got;
 }
 
+namespace velmora::testing {
+namespace {
+
+// A write or pwrite of the armed file under the plan; `put` does the real call with the size
+// it is given.
+template <typename Put>
+ssize_t PlannedWrite(Armed& a, std::size_t size, Put put) {
+  ++a.counts.writes;
+  if (Interrupt(a)) return -1;
+  if (a.plan.writeErrno != 0 && a.counts.bytesWritten >= a.plan.writeFailsAfter) {
+    ++a.counts.failures;
+    errno = a.plan.writeErrno;
+    return -1;
+  }
+  size = std::min(size, a.plan.largestTransfer);
+  if (a.plan.writeErrno != 0) size = std::min(size, a.plan.writeFailsAfter - a.counts.bytesWritten);
+  ssize_t done = put(size);
+  if (done > 0) a.counts.bytesWritten += static_cast<std::size_t>(done);
+  return done;
+}
+
+int PlannedFallocate(bool large, int fd, int mode, off_t offset, off_t length) {
+  Armed* a = ArmedFor(fd);
+  if (!a) return RealFallocate(large)(fd, mode, offset, length);
+  ++a->counts.reserves;
+  if (a->plan.reserveErrno != 0) {
+    ++a->counts.failures;
+    errno = a->plan.reserveErrno;
+    return -1;
+  }
+  return RealFallocate(large)(fd, mode, offset, length);
+}
+
+}  // namespace
+}  // namespace velmora::testing
+
 extern "C" ssize_t write(int fd, const void* data, std::size_t size) {
   Armed* a = ArmedFor(fd);
   if (!a) return velmora::testing::RealWrite()(fd, data, size);
-  ++a->counts.writes;
-  if (Interrupt(*a)) return -1;
-  if (a->plan.writeErrno != 0 && a->counts.bytesWritten >= a->plan.writeFailsAfter) {
-    ++a->counts.failures;
-    errno = a->plan.writeErrno;
-    return -1;
-  }
-  size = std::min(size, a->plan.largestTransfer);
-  if (a->plan.writeErrno != 0)
-    size = std::min(size, a->plan.writeFailsAfter - a->counts.bytesWritten);
-  ssize_t put = velmora::testing::RealWrite()(fd, data, size);
-  if (put > 0) a->counts.bytesWritten += static_cast<std::size_t>(put);
-  return put;
+  return velmora::testing::PlannedWrite(
+      *a, size, [&](std::size_t n) { return velmora::testing::RealWrite()(fd, data, n); });
+}
+
+extern "C" ssize_t pwrite(int fd, const void* data, std::size_t size, off_t offset) {
+  Armed* a = ArmedFor(fd);
+  if (!a) return velmora::testing::RealPwrite(false)(fd, data, size, offset);
+  return velmora::testing::PlannedWrite(*a, size, [&](std::size_t n) {
+    return velmora::testing::RealPwrite(false)(fd, data, n, offset);
+  });
+}
+
+extern "C" ssize_t pwrite64(int fd, const void* data, std::size_t size, off_t offset) {
+  Armed* a = ArmedFor(fd);
+  if (!a) return velmora::testing::RealPwrite(true)(fd, data, size, offset);
+  return velmora::testing::PlannedWrite(*a, size, [&](std::size_t n) {
+    return velmora::testing::RealPwrite(true)(fd, data, n, offset);
+  });
+}
+
+extern "C" int fallocate(int fd, int mode, off_t offset, off_t length) {
+  return velmora::testing::PlannedFallocate(false, fd, mode, offset, length);
+}
+
+extern "C" int fallocate64(int fd, int mode, off_t offset, off_t length) {
+  return velmora::testing::PlannedFallocate(true, fd, mode, offset, length);
 }
 
 extern "C" int fsync(int fd) {

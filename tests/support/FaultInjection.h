@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
 // Faults injected into the system calls that reach one file: the test program's own read,
-// write, fsync and close (and open, which is only watched) stand in front of the C library's (found
-// with dlsym(RTLD_NEXT)) and, while a ScopedFaults is alive, make the calls on descriptors of its
-// file fail, stop short or be interrupted as a real device or file system can. Calls on every other
-// descriptor, and all calls while no ScopedFaults is alive, go straight through.
+// write, pwrite, fallocate, fsync and close (and open, which is only watched) stand in front of
+// the C library's (found with dlsym(RTLD_NEXT)) and, while a ScopedFaults is alive, make the
+// calls on descriptors of its file fail, stop short or be interrupted as a real device or file
+// system can. Calls on every other descriptor, and all calls while no ScopedFaults is alive, go
+// straight through.
 //
 // Link FaultInjection.cpp into a test program to use it; it changes nothing else there.
 #pragma once
@@ -26,9 +27,13 @@ struct FaultPlan {
   int readErrno = 0;
   // Writes: after this many bytes have been written to the file, every further write fails
   // with writeErrno (0: writes never fail). A write that would cross the limit writes the
-  // bytes up to it and returns that shorter count, as a filling disk does.
+  // bytes up to it and returns that shorter count, as a filling disk does. pwrite counts as a
+  // write.
   std::size_t writeFailsAfter = kNever;
   int writeErrno = 0;
+  // fallocate() reports this errno without reserving anything (0: fallocate goes through), as
+  // a file system that cannot reserve (EOPNOTSUPP) or has no room (ENOSPC) does.
+  int reserveErrno = 0;
   // Every call moves at most this many bytes (short reads and writes).
   std::size_t largestTransfer = kNever;
   // Every n-th read or write call fails with EINTR before doing anything (0: never).
@@ -50,6 +55,7 @@ struct FaultCounts {
   int writes = 0;
   int closes = 0;
   int syncs = 0;
+  int reserves = 0;    // fallocate calls
   int interrupts = 0;  // calls failed with EINTR
   int failures = 0;    // calls failed with the plan's errno
   std::size_t bytesRead = 0;

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 // Faults during the window's file work, driven through its buttons: a disk that fills up or a
-// close that fails during "Add and save", a dictionary file that becomes read-only, immutable
-// or a folder between the comparison and "Add and save" (a deleted one is in the workflow
-// tests), too many open files, and reads that fail part-way. Each shows its message in the error
-// box and leaves the window in the state the user can go on from: the result list keeps its entries
-// and ticks, "Add and save" stays enabled, and the words written before the failure stay in the
-// file.
+// close that fails during "Add and save", a dictionary file that becomes read-only, immutable,
+// a folder or a link to a device between the comparison and "Add and save" (a deleted one is in
+// the workflow tests), too many open files, and reads that fail part-way. Each shows its message in
+// the error box and leaves the window in the state the user can go on from: the result list keeps
+// its entries and ticks, "Add and save" stays enabled, and the words written before the failure
+// stay in the file.
 #include <QMessageBox>
 #include <QTest>
 
@@ -182,7 +182,9 @@ TEST_P(FileChangeTest, AddAndSaveIsDeniedAndTheResultListStays) {
   Click(form->Button6);
   ExpectOneErrorBox("File access denied.");
   EXPECT_EQ(State(), before);
-  if (std::filesystem::is_directory(Dictionary()))
+  if (std::filesystem::is_symlink(Dictionary()))
+    ;  // a device: what it was given cannot be read back
+  else if (std::filesystem::is_directory(Dictionary()))
     EXPECT_TRUE(std::filesystem::is_empty(Dictionary()));
   else
     EXPECT_EQ(ReadBytes(Dictionary()), "known words");
@@ -224,6 +226,16 @@ INSTANTIATE_TEST_SUITE_P(
                                 : "chattr +i is not available on this file system";
                    },
                    [](const auto&, const auto& file) { Shell("chattr -i " + Quoted(file)); }},
+        FileChange{"ReplacedByALinkToADevice",
+                   [](const auto&, const auto& file) -> std::string {
+                     std::filesystem::remove(file);
+                     std::filesystem::create_symlink("/dev/null", file);
+                     return "";
+                   },
+                   [](const auto&, const auto& file) {
+                     std::filesystem::remove(file);
+                     WriteBytes(file, "known words");
+                   }},
         FileChange{"ReplacedByAFolder",
                    [](const auto&, const auto& file) -> std::string {
                      std::filesystem::remove(file);

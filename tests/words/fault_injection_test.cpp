@@ -163,6 +163,44 @@ TEST_F(FaultInjectionTest, WriteFailingPartWayKeepsWhatWasWritten) {
   }
 }
 
+TEST_F(FaultInjectionTest, AppendReservesItsRoomBeforeTheFirstWrite) {
+  auto entries = TickedEntries(20000);
+  const struct {
+    const char* name;
+    std::string old;
+    int err;   // of the reservation
+    int code;  // of the append; -1: it succeeds
+  } rows[] = {
+      {"no room", "known words", ENOSPC, kDiskFull},
+      {"no room, end mark kept", "old\x1a", ENOSPC, kDiskFull},
+      {"quota exceeded", "known words", EDQUOT, kDiskFull},
+      {"file would grow too large", "known words", EFBIG, kDiskFull},
+      // Where nothing can be reserved, the writes go on as they would without.
+      {"file system cannot reserve", "known words", EOPNOTSUPP, -1},
+      {"file system cannot reserve, end mark", "old\x1a", EOPNOTSUPP, -1},
+      {"other failure to reserve", "known words", EINVAL, -1},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    auto file = dir.Write("dictionary.txt", row.old);
+    FaultPlan plan;
+    plan.reserveErrno = row.err;
+    ScopedFaults faults(file, plan);
+    Failure failure = FailureOf([&] { entries->AppendToFile(file); });
+    EXPECT_EQ(failure.code, row.code);
+    EXPECT_EQ(faults.counts().reserves, 1);
+    EXPECT_EQ(faults.counts().closes, 1);
+    if (row.code == kDiskFull) {
+      EXPECT_EQ(WithFullStop(failure.message), "Disk full.");
+      EXPECT_EQ(faults.counts().writes, 0) << "nothing is written";
+      EXPECT_EQ(ReadBytes(file), row.old);
+    } else {
+      EXPECT_EQ(ReadBytes(file), ReferenceAppend(row.old, entries->Words()));
+    }
+    EXPECT_EQ(entries->Count(), 20000) << "the list is unchanged";
+  }
+}
+
 TEST_F(FaultInjectionTest, FailingCloseAfterAppendingIsReported) {
   const struct {
     const char* name;

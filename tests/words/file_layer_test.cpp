@@ -4,14 +4,19 @@
 
 #ifndef _WIN32
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 #endif
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -102,7 +107,9 @@ TEST(FileErrorText, ErrnoTranslation) {
       {ENETDOWN, FileOp::kRead, 1100},
       {ENETUNREACH, FileOp::kRead, 1101},
       {EISCONN, FileOp::kWrite, 1106},
-      {ENXIO, FileOp::kOpen, ENXIO},
+      // A socket, a FIFO without a reader, a device that is not there: no file to open.
+      {ENXIO, FileOp::kOpen, 5},
+      {ENXIO, FileOp::kWrite, ENXIO},
       {ESTALE, FileOp::kRead, ESTALE},
   };
   for (const auto& row : rows) {
@@ -113,7 +120,23 @@ TEST(FileErrorText, ErrnoTranslation) {
 
 class FileLayerTest : public ::testing::Test {
  protected:
+  // A Unix domain socket bound at `name` in the folder: a name in the file system that
+  // opens as no file.
+  std::filesystem::path Socket(const char* name) {
+    const std::filesystem::path path = dir.path() / name;
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    socket_ = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    EXPECT_GE(socket_, 0);
+    EXPECT_EQ(::bind(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    return path;
+  }
+  void TearDown() override {
+    if (socket_ >= 0) ::close(socket_);
+  }
   TempDir dir;
+  int socket_ = -1;
 };
 
 TEST_F(FileLayerTest, OpeningForReadingFails) {
@@ -133,6 +156,7 @@ TEST_F(FileLayerTest, OpeningForReadingFails) {
       {"folder", dir.path(), kAccessDenied},
       {"fifo without writer", dir.path() / "fifo", kAccessDenied},
       {"endless device", "/dev/zero", kAccessDenied},
+      {"socket", Socket("socket"), kAccessDenied},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
@@ -142,6 +166,8 @@ TEST_F(FileLayerTest, OpeningForReadingFails) {
 
 TEST_F(FileLayerTest, OpeningForAppendingFailsAndWritesNothing) {
   auto file = dir.Write("plain.txt", "words");
+  ASSERT_EQ(::mkfifo((dir.path() / "fifo").c_str(), 0600), 0);
+  ASSERT_EQ(::symlink("/dev/null", (dir.path() / "link to a device").c_str()), 0);
   auto list = std::make_unique<TWordList>();
   list->Add("alpha");
   const struct {
@@ -152,14 +178,18 @@ TEST_F(FileLayerTest, OpeningForAppendingFailsAndWritesNothing) {
       {"missing file", dir.path() / "missing.txt", kFileNotFound},
       {"file used as a folder", file / "inner.txt", kInvalidFilename},
       {"folder", dir.path(), kAccessDenied},
+      {"fifo", dir.path() / "fifo", kAccessDenied},
+      {"socket", Socket("socket"), kAccessDenied},
+      // Only files: words appended to a device would be gone.
+      {"device that takes any bytes", "/dev/null", kAccessDenied},
+      {"device that is always full", "/dev/full", kAccessDenied},
+      {"link to a device", dir.path() / "link to a device", kAccessDenied},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
     EXPECT_EQ(ErrorCodeOf([&] { list->AppendToFile(row.path); }), row.code);
   }
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "missing.txt"));
-  ASSERT_EQ(::mkfifo((dir.path() / "fifo").c_str(), 0600), 0);
-  EXPECT_EQ(ErrorCodeOf([&] { list->AppendToFile(dir.path() / "fifo"); }), kAccessDenied);
   EXPECT_EQ(ReadBytes(file), "words");
   EXPECT_EQ(list->Count(), 1);
 }
@@ -218,10 +248,55 @@ TEST_F(FileLayerTest, TooManyOpenFiles) {
   EXPECT_EQ(ReadBytes(file), "known");
 }
 
-TEST_F(FileLayerTest, DiskFullOnTheFirstWrite) {
-  TWordList list;
-  list.Add("alpha");
-  EXPECT_EQ(ErrorCodeOf([&] { list.AppendToFile("/dev/full"); }), kDiskFull);
+// A disk with little or no room: a small tmpfs in a mount namespace of a child of its own,
+// filled up to `free` bytes. The dictionary file was written before, so the page that holds
+// its last bytes is there already: a disk that only has room for a few more bytes.
+TEST_F(FileLayerTest, DiskTooFullForTheWholeAppendWritesNothing) {
+  const struct {
+    const char* name;
+    std::size_t free;
+  } rows[] = {
+      {"full disk", 0},
+      {"room for a few words", 8192},
+      {"room for all but the last words", 81920},
+  };
+  auto disk = dir.path() / "disk";
+  std::filesystem::create_directory(disk);
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    int result = RunInChild([&] {
+      if (::unshare(CLONE_NEWNS) != 0 ||
+          ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+          ::mount("velmora-test", disk.c_str(), "tmpfs", 0, "size=1m") != 0)
+        return 200;
+      auto file = disk / "known.txt";
+      testing::WriteBytes(file, "known");
+      // Fill the disk up, then give back what should stay free.
+      {
+        int fd = ::open((disk / "filler").c_str(), O_WRONLY | O_CREAT, 0600);
+        std::string block(4096, 'x');
+        while (::write(fd, block.data(), block.size()) > 0) {
+        }
+        struct stat st {};
+        ::fstat(fd, &st);
+        if (::ftruncate(fd, st.st_size - static_cast<off_t>(row.free)) != 0) return 201;
+        ::close(fd);
+      }
+      TWordList list;
+      for (int i = 0; i < 10000; ++i) list.Add("word" + std::to_string(i));  // 88890 bytes
+      if (ErrorCodeOf([&] { list.AppendToFile(file); }) != kDiskFull) return 1;
+      if (ReadBytes(file) != "known") return 2;
+      if (list.Count() != 10000) return 3;
+      // With room made, the same list goes in whole.
+      std::filesystem::remove(disk / "filler");
+      list.AppendToFile(file);
+      return ReadBytes(file).size() == 5 + 88890 ? 0 : 4;
+    });
+    if (result == 200)
+      GTEST_SKIP() << "no private mount namespace or tmpfs here (needs CAP_SYS_ADMIN)";
+    EXPECT_EQ(result, 0)
+        << "1: no Disk full, 2: bytes written, 3: list changed, 4: no append later";
+  }
 }
 
 TEST_F(FileLayerTest, DiskFullPartWayKeepsWhatWasWritten) {

@@ -2,7 +2,18 @@
 // Operations on finished lists, the result list hand-over and the dictionary append.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+#include <atomic>
+#include <cstring>
 #include <fstream>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -185,16 +196,108 @@ TEST(Append, LargeListInOneGo) {
 #ifndef _WIN32
 // Elsewhere no lock keeps other writers out (on Windows the sharing mode does).
 TEST(Append, BytesAnotherProgramAppendsMeanwhileAreKept) {
-  TempDir dir;
-  auto file = dir.Write("known.txt", "known");
-  TAppendFile append(file);
-  {
-    std::ofstream other(file, std::ios::binary | std::ios::app);
-    other << " theirs";
+  const struct {
+    const char* name;
+    const char* old;
+    const char* after;
+  } rows[] = {
+      {"plain end", "known", "known theirs ours"},
+      // The mark gives way to the first byte; their bytes follow it, and the whole text
+      // follows them.
+      {"end mark", "known\x1a", "known  theirs ours"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    TempDir dir;
+    auto file = dir.Write("known.txt", row.old);
+    TAppendFile append(file);
+    {
+      std::ofstream other(file, std::ios::binary | std::ios::app);
+      other << " theirs";
+    }
+    append.Write(" ours", 5);
+    append.Close();
+    EXPECT_EQ(testing::ReadBytes(file), row.after);
   }
-  append.Write(" ours", 5);
-  append.Close();
-  EXPECT_EQ(testing::ReadBytes(file), "known theirs ours");
+}
+
+// Another process appends short tokens, one write each, all the time a long list is
+// appended: every token of both stays whole and in its order, and a final byte 26 is gone.
+TEST(Append, AnotherProgramAppendingAllAlongLosesNothing) {
+  constexpr int kWords = 400000;  // about 4 MB: dozens of writes
+  auto list = std::make_unique<TWordList>();
+  for (int i = 0; i < kWords; ++i) list->Add("ours" + std::to_string(i));
+  for (const char* old : {"known", "known\x1a"}) {
+    SCOPED_TRACE(old[5] == 26 ? "end mark" : "plain end");
+    TempDir dir;
+    auto file = dir.Write("known.txt", old);
+    const off_t oldSize = static_cast<off_t>(std::strlen(old));
+    struct Shared {
+      std::atomic<bool> stop;
+      std::atomic<int> written;
+    };
+    void* memory =
+        ::mmap(nullptr, sizeof(Shared), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(memory, MAP_FAILED);
+    auto* shared = new (memory) Shared{{false}, {0}};
+    const pid_t writer = ::fork();
+    ASSERT_GE(writer, 0);
+    if (writer == 0) {
+      // Starts once the list's append has begun, so that both write at the same time.
+      int fd = ::open(file.c_str(), O_WRONLY | O_APPEND);
+      struct stat st {};
+      while (!shared->stop && ::fstat(fd, &st) == 0 && st.st_size == oldSize) {
+      }
+      for (int i = 0; !shared->stop; ++i) {
+        const std::string token = " zzconc" + std::to_string(i);
+        if (::write(fd, token.data(), token.size()) != static_cast<ssize_t>(token.size()))
+          ::_exit(1);
+        shared->written = i + 1;
+      }
+      ::_exit(0);
+    }
+    list->AppendToFile(file);
+    const int writtenDuring = shared->written;
+    shared->stop = true;
+    int status = 0;
+    ASSERT_EQ(::waitpid(writer, &status, 0), writer);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const int theirs = shared->written;
+    ::munmap(memory, sizeof(Shared));
+    ASSERT_GT(writtenDuring, 0) << "the other writer never ran during the append";
+
+    const std::string after = testing::ReadBytes(file);
+    EXPECT_EQ(after.find('\x1a'), std::string::npos) << "the end mark was replaced";
+    // Tokens between blanks: "known", then ours and theirs interleaved, each in its order.
+    std::size_t at = 0;
+    int nextOurs = 0, nextTheirs = 0;
+    std::string problem;
+    bool first = true;
+    while (at < after.size() && problem.empty()) {
+      if (after[at] == ' ') {
+        ++at;
+        continue;
+      }
+      std::size_t end = after.find(' ', at);
+      if (end == std::string::npos) end = after.size();
+      const std::string token = after.substr(at, end - at);
+      at = end;
+      if (first) {
+        if (token != "known") problem = "the old text became \"" + token + "\"";
+        first = false;
+      } else if (nextOurs < kWords && token == list->Words()[nextOurs]) {
+        ++nextOurs;
+      } else if (token == "zzconc" + std::to_string(nextTheirs)) {
+        ++nextTheirs;
+      } else {
+        problem = "unexpected \"" + token.substr(0, 40) + "\" after " + std::to_string(nextOurs) +
+                  " of ours and " + std::to_string(nextTheirs) + " of theirs";
+      }
+    }
+    EXPECT_EQ(problem, "");
+    EXPECT_EQ(nextOurs, kWords);
+    EXPECT_EQ(nextTheirs, theirs);
+  }
 }
 #endif
 

@@ -85,6 +85,30 @@ TEST_F(WindowsFileTest, FileOpenForAppendingRefusesWritersButNotReaders) {
   EXPECT_EQ(ReadBytes(file), "known fresh");
 }
 
+TEST_F(WindowsFileTest, ReservedRoomLeavesTheFileAsItIsAndAFinalEndMarkGivesWay) {
+  const struct {
+    const char* name;
+    const char* old;
+    const char* after;
+  } rows[] = {
+      {"plain end", "known", "known fresh"},
+      {"end mark", "known\x1a", "known fresh"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    auto file = dir.Write("known.txt", row.old);
+    {
+      TAppendFile appender(file);
+      appender.Reserve(6);
+      EXPECT_EQ(std::filesystem::file_size(file), std::string(row.old).size());
+      EXPECT_EQ(ReadBytes(file), row.old);
+      appender.Write(" fresh", 6);
+      appender.Close();
+    }
+    EXPECT_EQ(ReadBytes(file), row.after);
+  }
+}
+
 TEST_F(WindowsFileTest, FailuresCarryTheSystemsCodes) {
   auto locked = dir.Write("locked.txt", "known");
   OtherHandle writer(locked, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE);
