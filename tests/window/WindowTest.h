@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "BuildTable.h"
 #include "Builds.h"
 #include "Dialogs.h"
 #include "MainWindow.h"
@@ -32,14 +33,6 @@ inline void PrintTo(const QStringList& list, std::ostream* os) {
 }
 
 namespace velmora::testing {
-
-// The two builds, for tests that run once per build.
-struct BuildCase {
-  const char* name;
-  TFormBuild (*build)();
-};
-inline void PrintTo(const BuildCase& c, std::ostream* os) { *os << c.name; }
-inline const BuildCase kBuilds[] = {{"Full", FullBuild}, {"Velmora05", Unit1Build}};
 
 // The QApplication of the test program. It is made when the tests run, not when they are
 // listed, so listing works on a machine without a display.

@@ -80,8 +80,7 @@ TEST_P(HighDpiTest, NothingIsCutOff) {
   EXPECT_GE(row.height(), form->CheckListBox1->fontMetrics().height());
 }
 
-INSTANTIATE_TEST_SUITE_P(Builds, HighDpiTest, ::testing::ValuesIn(kBuilds),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Builds, HighDpiTest, ::testing::ValuesIn(kBuilds), BuildName);
 
 }  // namespace
 }  // namespace velmora::testing

@@ -107,20 +107,6 @@ std::vector<Row> Table05() {
   return rows;
 }
 
-struct BuildCase {
-  const char* name;
-  TFormBuild (*build)();
-  std::vector<Row> (*table)();
-  const char* title;
-  QPoint position;
-};
-void PrintTo(const BuildCase& c, std::ostream* os) { *os << c.name; }
-
-const BuildCase kBuilds[] = {
-    {"Full", FullBuild, FullTable, "Velmora", {437, 114}},
-    {"Velmora05", Unit1Build, Table05, "Velmora 0.5", {442, 81}},
-};
-
 // The focusable controls in the order Tab walks them: the window's children by tab place,
 // each followed by its own children by theirs.
 std::vector<std::string> FocusOrder(const std::vector<Row>& rows, const std::string& parent) {
@@ -143,12 +129,15 @@ class LayoutTest : public WindowTest, public ::testing::WithParamInterface<Build
     WindowTest::SetUp();
     Start(GetParam().build());
   }
+
+  std::vector<Row> Table() const { return GetParam().Pick(FullTable, Table05)(); }
+  const char* Title() const { return GetParam().Pick("Velmora", "Velmora 0.5"); }
 };
 
 TEST_P(LayoutTest, WindowHasItsTitlePlaceAndFixedSize) {
-  EXPECT_EQ(form->windowTitle(), GetParam().title);
-  EXPECT_EQ(TApplication::Title(), GetParam().title);
-  EXPECT_EQ(form->pos(), GetParam().position);
+  EXPECT_EQ(form->windowTitle(), Title());
+  EXPECT_EQ(TApplication::Title(), Title());
+  EXPECT_EQ(form->pos(), GetParam().Pick(QPoint(437, 114), QPoint(442, 81)));
   EXPECT_EQ(form->size(), QSize(386, 502));
   EXPECT_EQ(form->minimumSize(), QSize(386, 502));
   EXPECT_EQ(form->maximumSize(), QSize(386, 502));
@@ -162,7 +151,7 @@ TEST_P(LayoutTest, WindowHasItsTitlePlaceAndFixedSize) {
 }
 
 TEST_P(LayoutTest, EveryControlMatchesTheTable) {
-  for (const Row& row : GetParam().table()) {
+  for (const Row& row : Table()) {
     SCOPED_TRACE(row.name);
     auto* widget = form->findChild<QWidget*>(row.name);
     ASSERT_NE(widget, nullptr);
@@ -193,7 +182,7 @@ TEST_P(LayoutTest, EveryControlMatchesTheTable) {
 }
 
 TEST_P(LayoutTest, TabWalksTheControlsInTheirTabPlaces) {
-  std::vector<std::string> expected = FocusOrder(GetParam().table(), "Form1");
+  std::vector<std::string> expected = FocusOrder(Table(), "Form1");
   std::vector<std::string> walked;
   QWidget* widget = form.get();
   do {
@@ -241,7 +230,7 @@ TEST_P(LayoutTest, AboutShowsThreeLinesJoinedByLineFeedThenCarriageReturn) {
   Click(form->Button8);
   ASSERT_EQ(desktop.boxes.size(), 1u);
   const TShownBox& box = desktop.boxes[0];
-  EXPECT_EQ(box.caption, GetParam().title);
+  EXPECT_EQ(box.caption, Title());
   EXPECT_EQ(box.buttons, QMessageBox::Ok);
   const QStringList lines = box.text.split("\n\r");
   ASSERT_EQ(lines.size(), 3);
@@ -249,8 +238,7 @@ TEST_P(LayoutTest, AboutShowsThreeLinesJoinedByLineFeedThenCarriageReturn) {
   EXPECT_FALSE(box.text.contains("\r\n"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Builds, LayoutTest, ::testing::ValuesIn(kBuilds),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Builds, LayoutTest, ::testing::ValuesIn(kBuilds), BuildName);
 
 // Counts grow, and a label grows with them rather than cutting its text off.
 TEST_F(WindowTest, CountLabelsShowTheirWholeText) {

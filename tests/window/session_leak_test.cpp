@@ -22,6 +22,7 @@
 #include <utility>
 
 #include "Application.h"
+#include "BuildTable.h"
 #include "Builds.h"
 #include "Dialogs.h"
 #include "Encoding.h"
@@ -171,12 +172,7 @@ void StartWhenTheApplicationExists(Session& s) {
   pendingSession = &s;
 }
 
-struct BuildCase {
-  const char* name;
-  TFormBuild (*build)();
-  std::string dictionaryAfter;  // the Delete key deletes in the full build only
-};
-void PrintTo(const BuildCase& c, std::ostream* os) { *os << c.name; }
+using testing::BuildCase;
 
 class SessionLeakTest : public ::testing::TestWithParam<BuildCase> {};
 
@@ -204,7 +200,10 @@ TEST_P(SessionLeakTest, WholeSessionLeavesNothingBehind) {
   EXPECT_EQ(s.errors, QStringList({"File not found.", "File not found."}));
   EXPECT_EQ(s.messages, 1) << "the About box";
   EXPECT_EQ(s.editorLaunches, 2);
-  EXPECT_EQ(ReadAll(s.folder / "dictionary.txt"), GetParam().dictionaryAfter);
+  // The Delete key deletes in the full build only.
+  EXPECT_EQ(
+      ReadAll(s.folder / "dictionary.txt"),
+      GetParam().Pick("known words Edited Word  gamma", "known words Edited Word  beta gamma"));
   std::filesystem::remove_all(s.folder);
 
   // Everything the session made is gone now; what is still reachable (Qt's own caches) is
@@ -213,11 +212,8 @@ TEST_P(SessionLeakTest, WholeSessionLeavesNothingBehind) {
 #endif
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Builds, SessionLeakTest,
-    ::testing::Values(BuildCase{"Velmora", FullBuild, "known words Edited Word  gamma"},
-                      BuildCase{"Velmora05", Unit1Build, "known words Edited Word  beta gamma"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Builds, SessionLeakTest, ::testing::ValuesIn(testing::kBuilds),
+                         testing::BuildName);
 
 }  // namespace
 }  // namespace velmora
