@@ -18,6 +18,7 @@
 #include "FileError.h"
 #include "TextFile.h"
 #include "WordUnit.h"
+#include "support/ExpectFileError.h"
 #include "support/TempDir.h"
 
 namespace velmora {
@@ -25,17 +26,7 @@ namespace {
 
 using testing::ReadBytes;
 using testing::TempDir;
-
-// The code of the FileError that `op` throws, or -1 when it throws none.
-template <typename Op>
-int ErrorCodeOf(Op op) {
-  try {
-    op();
-  } catch (const FileError& e) {
-    return e.code();
-  }
-  return -1;
-}
+using testing::ThrowsFileError;
 
 TEST(FileErrorText, MessagesAndTheFullStopRule) {
   const struct {
@@ -124,19 +115,20 @@ TEST_F(FileLayerTest, OpeningForReadingFails) {
     const char* name;
     std::filesystem::path path;
     int code;
+    const char* message;
   } rows[] = {
-      {"missing file", dir.path() / "missing.txt", kFileNotFound},
-      {"missing folder", dir.path() / "no-folder" / "file.txt", kFileNotFound},
-      {"file used as a folder", file / "inner.txt", kInvalidFilename},
-      {"name too long", dir.path() / std::string(300, 'n'), kInvalidFilename},
-      {"symbolic link loop", dir.path() / "loop", kInvalidFilename},
-      {"folder", dir.path(), kAccessDenied},
-      {"fifo without writer", dir.path() / "fifo", kAccessDenied},
-      {"endless device", "/dev/zero", kAccessDenied},
+      {"missing file", dir.path() / "missing.txt", kFileNotFound, "File not found"},
+      {"missing folder", dir.path() / "no-folder" / "file.txt", kFileNotFound, "File not found"},
+      {"file used as a folder", file / "inner.txt", kInvalidFilename, "Invalid filename"},
+      {"name too long", dir.path() / std::string(300, 'n'), kInvalidFilename, "Invalid filename"},
+      {"symbolic link loop", dir.path() / "loop", kInvalidFilename, "Invalid filename"},
+      {"folder", dir.path(), kAccessDenied, "File access denied"},
+      {"fifo without writer", dir.path() / "fifo", kAccessDenied, "File access denied"},
+      {"endless device", "/dev/zero", kAccessDenied, "File access denied"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
-    EXPECT_EQ(ErrorCodeOf([&] { TWordList::CreateFromFile(row.path); }), row.code);
+    EXPECT_FILE_ERROR(TWordList::CreateFromFile(row.path), row.code, row.message);
   }
 }
 
@@ -148,18 +140,19 @@ TEST_F(FileLayerTest, OpeningForAppendingFailsAndWritesNothing) {
     const char* name;
     std::filesystem::path path;
     int code;
+    const char* message;
   } rows[] = {
-      {"missing file", dir.path() / "missing.txt", kFileNotFound},
-      {"file used as a folder", file / "inner.txt", kInvalidFilename},
-      {"folder", dir.path(), kAccessDenied},
+      {"missing file", dir.path() / "missing.txt", kFileNotFound, "File not found"},
+      {"file used as a folder", file / "inner.txt", kInvalidFilename, "Invalid filename"},
+      {"folder", dir.path(), kAccessDenied, "File access denied"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
-    EXPECT_EQ(ErrorCodeOf([&] { list->AppendToFile(row.path); }), row.code);
+    EXPECT_FILE_ERROR(list->AppendToFile(row.path), row.code, row.message);
   }
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "missing.txt"));
   ASSERT_EQ(::mkfifo((dir.path() / "fifo").c_str(), 0600), 0);
-  EXPECT_EQ(ErrorCodeOf([&] { list->AppendToFile(dir.path() / "fifo"); }), kAccessDenied);
+  EXPECT_FILE_ERROR(list->AppendToFile(dir.path() / "fifo"), kAccessDenied, "File access denied");
   EXPECT_EQ(ReadBytes(file), "words");
   EXPECT_EQ(list->Count(), 1);
 }
@@ -172,11 +165,13 @@ TEST_F(FileLayerTest, UnreadableAndReadOnlyFilesAreDenied) {
   ASSERT_EQ(::chmod(readOnly.c_str(), 0644), 0);
   int result = RunInChild([&] {
     if (!testing::DropPrivileges()) return 200;
-    int read = ErrorCodeOf([&] { TWordList::CreateFromFile(file); });
+    const bool read = ThrowsFileError(
+        "reading", [&] { TWordList::CreateFromFile(file); }, kAccessDenied, "File access denied");
     TWordList list;
     list.Add("alpha");
-    int append = ErrorCodeOf([&] { list.AppendToFile(readOnly); });
-    return read == kAccessDenied && append == kAccessDenied ? 0 : 1;
+    const bool append = ThrowsFileError(
+        "appending", [&] { list.AppendToFile(readOnly); }, kAccessDenied, "File access denied");
+    return read && append ? 0 : 1;
   });
   if (result == 200) GTEST_SKIP() << "cannot drop privileges to user 65534 here";
   EXPECT_EQ(result, 0);
@@ -190,9 +185,10 @@ TEST_F(FileLayerTest, ImmutableFileRefusesTheAppend) {
     GTEST_SKIP() << "chattr +i is not available on this file system";
   TWordList list;
   list.Add("alpha");
-  int code = ErrorCodeOf([&] { list.AppendToFile(file); });
+  const bool denied = ThrowsFileError(
+      "appending", [&] { list.AppendToFile(file); }, kAccessDenied, "File access denied");
   std::system(("chattr -i '" + file.string() + "'").c_str());
-  EXPECT_EQ(code, kAccessDenied);
+  EXPECT_TRUE(denied);
   EXPECT_EQ(ReadBytes(file), "known");
 }
 
@@ -204,14 +200,19 @@ TEST_F(FileLayerTest, TooManyOpenFiles) {
     if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) return 200;
     // Throw once while descriptors are free: the undefined-behaviour checker reads
     // /proc/self/maps the first time it checks a FileError, which it cannot do later.
-    ErrorCodeOf([] { throw FileError(kTooManyOpenFiles); });
+    (void)ThrowsFileError(
+        "throwing", [] { throw FileError(kTooManyOpenFiles); }, kTooManyOpenFiles,
+        "Too many open files");
     while (::open("/dev/null", O_RDONLY) >= 0) {
     }
     TWordList list;
     list.Add("alpha");
-    int read = ErrorCodeOf([&] { TWordList::CreateFromFile(file); });
-    int append = ErrorCodeOf([&] { list.AppendToFile(file); });
-    return read == kTooManyOpenFiles && append == kTooManyOpenFiles ? 0 : 1;
+    const bool read = ThrowsFileError(
+        "reading", [&] { TWordList::CreateFromFile(file); }, kTooManyOpenFiles,
+        "Too many open files");
+    const bool append = ThrowsFileError(
+        "appending", [&] { list.AppendToFile(file); }, kTooManyOpenFiles, "Too many open files");
+    return read && append ? 0 : 1;
   });
   if (result == 200) GTEST_SKIP() << "cannot lower RLIMIT_NOFILE here";
   EXPECT_EQ(result, 0);
@@ -221,7 +222,7 @@ TEST_F(FileLayerTest, TooManyOpenFiles) {
 TEST_F(FileLayerTest, DiskFullOnTheFirstWrite) {
   TWordList list;
   list.Add("alpha");
-  EXPECT_EQ(ErrorCodeOf([&] { list.AppendToFile("/dev/full"); }), kDiskFull);
+  EXPECT_FILE_ERROR(list.AppendToFile("/dev/full"), kDiskFull, "Disk full");
 }
 
 TEST_F(FileLayerTest, DiskFullPartWayKeepsWhatWasWritten) {
@@ -234,7 +235,10 @@ TEST_F(FileLayerTest, DiskFullPartWayKeepsWhatWasWritten) {
     if (::setrlimit(RLIMIT_FSIZE, &fsize) != 0) return 200;
     TWordList list;
     for (int i = 0; i < 50000; ++i) list.Add("word" + std::to_string(i));
-    return ErrorCodeOf([&] { list.AppendToFile(file); }) == kDiskFull ? 0 : 1;
+    return ThrowsFileError(
+               "appending", [&] { list.AppendToFile(file); }, kDiskFull, "Disk full")
+               ? 0
+               : 1;
   });
   if (result == 200) GTEST_SKIP() << "cannot lower RLIMIT_FSIZE here";
   EXPECT_EQ(result, 0);
@@ -250,11 +254,11 @@ TEST_F(FileLayerTest, FileThatShrinksWhileBeingRead) {
   std::vector<char> buffer(1 << 20);
   ASSERT_EQ(reader.Read(buffer.data(), buffer.size()), buffer.size());
   std::filesystem::resize_file(file, 1 << 19);
-  EXPECT_EQ(ErrorCodeOf([&] {
-              while (reader.Read(buffer.data(), buffer.size()) > 0) {
-              }
-            }),
-            kReadBeyondEnd);
+  auto readToTheEnd = [&] {
+    while (reader.Read(buffer.data(), buffer.size()) > 0) {
+    }
+  };
+  EXPECT_FILE_ERROR(readToTheEnd(), kReadBeyondEnd, "Read beyond end of file");
 }
 
 TEST_F(FileLayerTest, AFailedReadReleasesTheFileAndKeepsNothingOpen) {
@@ -265,7 +269,10 @@ TEST_F(FileLayerTest, AFailedReadReleasesTheFileAndKeepsNothingOpen) {
     rlimit limit{64, 64};
     if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) return 200;
     for (int i = 0; i < 1000; ++i)
-      if (ErrorCodeOf([&] { TWordList::CreateFromFile(folder); }) != kAccessDenied) return 1;
+      if (!ThrowsFileError(
+              "reading a folder", [&] { TWordList::CreateFromFile(folder); }, kAccessDenied,
+              "File access denied"))
+        return 1;
     return 0;
   });
   if (result == 200) GTEST_SKIP() << "cannot lower RLIMIT_NOFILE here";

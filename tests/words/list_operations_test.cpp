@@ -9,6 +9,7 @@
 #include "FileError.h"
 #include "TextFile.h"
 #include "WordUnit.h"
+#include "support/ExpectFileError.h"
 #include "support/MemoryResultList.h"
 #include "support/TempDir.h"
 
@@ -202,13 +203,7 @@ TEST(Append, MissingFileIsNotCreated) {
   TempDir dir;
   auto file = dir.path() / "missing.txt";
   auto list = ListOf({"alpha"});
-  try {
-    list->AppendToFile(file);
-    FAIL() << "appending to a missing file succeeded";
-  } catch (const FileError& e) {
-    EXPECT_EQ(e.code(), kFileNotFound);
-    EXPECT_STREQ(e.what(), "File not found");
-  }
+  EXPECT_FILE_ERROR(list->AppendToFile(file), kFileNotFound, "File not found");
   EXPECT_FALSE(std::filesystem::exists(file));
   EXPECT_EQ(list->Words(), (Words{"alpha"}));
 }
