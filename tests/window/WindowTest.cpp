@@ -6,8 +6,6 @@
 #include <QLineEdit>
 #include <QTest>
 
-#include <fstream>
-#include <iterator>
 #include <sstream>
 
 #include "Application.h"
@@ -99,18 +97,6 @@ std::function<int(TInputDialog&)> Type(const QString& text, Qt::Key key) {
 }
 
 std::function<int(TInputDialog&)> Cancel() { return Type(QString(), Qt::Key_Escape); }
-
-void WriteBytes(const std::filesystem::path& file, const std::string& bytes) {
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  ASSERT_TRUE(out.good()) << file;
-}
-
-std::string ReadBytes(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  EXPECT_TRUE(in.good()) << file;
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 void WindowTest::SetUp() {
   ASSERT_TRUE(dir_.isValid());

@@ -23,6 +23,7 @@
 #include "Builds.h"
 #include "Dialogs.h"
 #include "MainWindow.h"
+#include "support/TempDir.h"  // ReadBytes, WriteBytes
 
 // Failure messages show QStrings as text.
 inline void PrintTo(const QString& text, std::ostream* os) {
@@ -88,10 +89,6 @@ class TDesktop {
 std::function<int(TInputDialog&)> Type(const QString& text, Qt::Key key = Qt::Key_Return);
 // Presses Escape in the prompt.
 std::function<int(TInputDialog&)> Cancel();
-
-// Whole-file bytes.
-void WriteBytes(const std::filesystem::path& file, const std::string& bytes);
-std::string ReadBytes(const std::filesystem::path& file);
 
 class WindowTest : public ::testing::Test {
  protected:

@@ -17,7 +17,6 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <utility>
 
@@ -28,6 +27,7 @@
 #include "Encoding.h"
 #include "MainWindow.h"
 #include "Program.h"
+#include "support/TempDir.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define VELMORA_LEAK_CHECK 1
@@ -42,11 +42,6 @@
 
 namespace velmora {
 namespace {
-
-std::string ReadAll(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 struct Session {
   std::filesystem::path folder;
@@ -202,7 +197,7 @@ TEST_P(SessionLeakTest, WholeSessionLeavesNothingBehind) {
   EXPECT_EQ(s.editorLaunches, 2);
   // The Delete key deletes in the full build only.
   EXPECT_EQ(
-      ReadAll(s.folder / "dictionary.txt"),
+      testing::ReadBytes(s.folder / "dictionary.txt"),
       GetParam().Pick("known words Edited Word  gamma", "known words Edited Word  beta gamma"));
   std::filesystem::remove_all(s.folder);
 
