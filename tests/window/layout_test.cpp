@@ -9,7 +9,6 @@
 #include <QPushButton>
 
 #include <algorithm>
-#include <map>
 
 #include "Application.h"
 #include "Builds.h"
@@ -25,7 +24,6 @@ struct Row {
   QRect geometry;  // width and height 0: sized to the text
   const char* text;
   const char* hint;
-  int tab;  // -1: takes no place in the focus order
 };
 
 const char kViewHint[] = "View file in Notepad";
@@ -37,51 +35,46 @@ std::vector<Row> FullTable() {
        "Form1",
        {16, 16, 353, 81},
        "Velmora file",
-       "Choose your dictionary file (file which contains words you already know)",
-       0},
-      {"Edit1", "QLineEdit", "GroupBox1", {16, 24, 169, 21}, "", "", 1},
-      {"Button1", "QPushButton", "GroupBox1", {192, 24, 65, 25}, "...", "", 0},
-      {"BitBtn1", "velmora::TBitBtn", "GroupBox1", {264, 24, 41, 25}, "", kViewHint, 2},
-      {"Label1", "velmora::TLabel", "GroupBox1", {16, 56, 0, 0}, "No file loaded", "", -1},
+       "Choose your dictionary file (file which contains words you already know)"},
+      {"Edit1", "QLineEdit", "GroupBox1", {16, 24, 169, 21}, "", ""},
+      {"Button1", "QPushButton", "GroupBox1", {192, 24, 65, 25}, "...", ""},
+      {"BitBtn1", "velmora::TBitBtn", "GroupBox1", {264, 24, 41, 25}, "", kViewHint},
+      {"Label1", "velmora::TLabel", "GroupBox1", {16, 56, 0, 0}, "No file loaded", ""},
       {"GroupBox2",
        "QGroupBox",
        "Form1",
        {16, 112, 353, 81},
        "File to compare",
-       "Choose file for searching unknown words",
-       1},
-      {"Edit2", "QLineEdit", "Form1", {32, 136, 169, 21}, "", "", 2},
-      {"Button2", "QPushButton", "GroupBox2", {192, 24, 65, 25}, "...", "", 0},
-      {"BitBtn2", "velmora::TBitBtn", "GroupBox2", {264, 24, 41, 25}, "", kViewHint, 1},
-      {"Label2", "velmora::TLabel", "GroupBox2", {16, 56, 0, 0}, "No file loaded", "", -1},
-      {"CheckListBox1", "velmora::TCheckListBox", "Form1", {16, 208, 217, 201}, "", "", 3},
-      {"Button3", "QPushButton", "Form1", {248, 208, 105, 33}, "Select all", "", 4},
-      {"Button4", "QPushButton", "Form1", {248, 248, 105, 33}, "Deselect all", "", 5},
-      {"Button5", "QPushButton", "Form1", {248, 288, 105, 33}, "Invert", "", 6},
+       "Choose file for searching unknown words"},
+      {"Edit2", "QLineEdit", "Form1", {32, 136, 169, 21}, "", ""},
+      {"Button2", "QPushButton", "GroupBox2", {192, 24, 65, 25}, "...", ""},
+      {"BitBtn2", "velmora::TBitBtn", "GroupBox2", {264, 24, 41, 25}, "", kViewHint},
+      {"Label2", "velmora::TLabel", "GroupBox2", {16, 56, 0, 0}, "No file loaded", ""},
+      {"CheckListBox1", "velmora::TCheckListBox", "Form1", {16, 208, 217, 201}, "", ""},
+      {"Button3", "QPushButton", "Form1", {248, 208, 105, 33}, "Select all", ""},
+      {"Button4", "QPushButton", "Form1", {248, 248, 105, 33}, "Deselect all", ""},
+      {"Button5", "QPushButton", "Form1", {248, 288, 105, 33}, "Invert", ""},
       {"Button10",
        "QPushButton",
        "Form1",
        {248, 328, 105, 33},
        "Edit word",
-       "Keyboard shortcut: [Enter]",
-       12},
+       "Keyboard shortcut: [Enter]"},
       {"Button9",
        "QPushButton",
        "Form1",
        {248, 368, 105, 33},
        "Delete word",
-       "Keyboard shortcut: [Delete]",
-       10},
-      {"Label3", "velmora::TLabel", "Form1", {19, 412, 0, 0}, "0 of 0 items selected", "", -1},
+       "Keyboard shortcut: [Delete]"},
+      {"Label3", "velmora::TLabel", "Form1", {19, 412, 0, 0}, "0 of 0 items selected", ""},
       {"Button6",
        "QPushButton",
        "Form1",
        {8, 448, 113, 41},
        "Add and save",
-       "Save thicked words in Velmora file and save.",
-       7},
-      {"Button7", "QPushButton", "Form1", {136, 448, 113, 41}, "Cancel and exit", "", 8},
-      {"Button8", "QPushButton", "Form1", {264, 448, 113, 41}, "About", "", 9},
+       "Save thicked words in Velmora file and save."},
+      {"Button7", "QPushButton", "Form1", {136, 448, 113, 41}, "Cancel and exit", ""},
+      {"Button8", "QPushButton", "Form1", {264, 448, 113, 41}, "About", ""},
   };
 }
 
@@ -96,31 +89,10 @@ std::vector<Row> Table05() {
       "shown in comparison result.";
   for (const char* name : {"GroupBox2", "BitBtn1", "BitBtn2", "Button6", "Button9", "Button10"})
     row(name).hint = "";
-  row("Button2") = {"Button2", "QPushButton", "Form1", {208, 136, 65, 25}, "...", "", 3};
-  row("BitBtn1") = {"BitBtn1", "velmora::TBitBtn", "Form1", {280, 40, 41, 25}, "", "", 12};
-  row("BitBtn2") = {"BitBtn2", "velmora::TBitBtn", "Form1", {280, 136, 41, 25}, "", "", 13};
-  const std::map<std::string, int> tabs = {
-      {"GroupBox1", 0}, {"GroupBox2", 1}, {"Edit2", 2},    {"CheckListBox1", 4},
-      {"Button3", 5},   {"Button4", 6},   {"Button5", 7},  {"Button6", 8},
-      {"Button7", 9},   {"Button8", 10},  {"Button9", 11}, {"Button10", 15}};
-  for (const auto& [name, tab] : tabs) row(name.c_str()).tab = tab;
+  row("Button2") = {"Button2", "QPushButton", "Form1", {208, 136, 65, 25}, "...", ""};
+  row("BitBtn1") = {"BitBtn1", "velmora::TBitBtn", "Form1", {280, 40, 41, 25}, "", ""};
+  row("BitBtn2") = {"BitBtn2", "velmora::TBitBtn", "Form1", {280, 136, 41, 25}, "", ""};
   return rows;
-}
-
-// The focusable controls in the order Tab walks them: the window's children by tab place,
-// each followed by its own children by theirs.
-std::vector<std::string> FocusOrder(const std::vector<Row>& rows, const std::string& parent) {
-  std::vector<const Row*> children;
-  for (const Row& row : rows)
-    if (row.parent == parent && row.tab >= 0) children.push_back(&row);
-  std::sort(children.begin(), children.end(),
-            [](const Row* a, const Row* b) { return a->tab < b->tab; });
-  std::vector<std::string> order;
-  for (const Row* child : children) {
-    if (std::string(child->kind) != "QGroupBox") order.push_back(child->name);
-    for (std::string& name : FocusOrder(rows, child->name)) order.push_back(std::move(name));
-  }
-  return order;
 }
 
 class LayoutTest : public WindowTest, public ::testing::WithParamInterface<BuildCase> {
@@ -181,8 +153,16 @@ TEST_P(LayoutTest, EveryControlMatchesTheTable) {
   }
 }
 
+// The focusable controls in the order Tab walks them. In the 0.5 build the second "..." and
+// the view buttons sit on the window itself, in tab places of their own.
 TEST_P(LayoutTest, TabWalksTheControlsInTheirTabPlaces) {
-  std::vector<std::string> expected = FocusOrder(Table(), "Form1");
+  const std::vector<std::string> expected = GetParam().Pick(
+      std::vector<std::string>{"Button1", "Edit1", "BitBtn1", "Button2", "BitBtn2", "Edit2",
+                               "CheckListBox1", "Button3", "Button4", "Button5", "Button6",
+                               "Button7", "Button8", "Button9", "Button10"},
+      std::vector<std::string>{"Button1", "Edit1", "Edit2", "Button2", "CheckListBox1", "Button3",
+                               "Button4", "Button5", "Button6", "Button7", "Button8", "Button9",
+                               "BitBtn1", "BitBtn2", "Button10"});
   std::vector<std::string> walked;
   QWidget* widget = form.get();
   do {
