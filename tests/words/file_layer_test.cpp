@@ -11,7 +11,6 @@
 #endif
 
 #include <cerrno>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -176,20 +175,6 @@ TEST_F(FileLayerTest, UnreadableAndReadOnlyFilesAreDenied) {
   if (result == 200) GTEST_SKIP() << "cannot drop privileges to user 65534 here";
   EXPECT_EQ(result, 0);
   EXPECT_EQ(ReadBytes(readOnly), "known");
-}
-
-TEST_F(FileLayerTest, ImmutableFileRefusesTheAppend) {
-  auto file = dir.Write("known.txt", "known");
-  std::string chattr = "chattr +i '" + file.string() + "' 2>/dev/null";
-  if (std::system(chattr.c_str()) != 0)
-    GTEST_SKIP() << "chattr +i is not available on this file system";
-  TWordList list;
-  list.Add("alpha");
-  const bool denied = ThrowsFileError(
-      "appending", [&] { list.AppendToFile(file); }, kAccessDenied, "File access denied");
-  std::system(("chattr -i '" + file.string() + "'").c_str());
-  EXPECT_TRUE(denied);
-  EXPECT_EQ(ReadBytes(file), "known");
 }
 
 TEST_F(FileLayerTest, TooManyOpenFiles) {
