@@ -106,16 +106,32 @@ class FileLayerTest : public ::testing::Test {
   TempDir dir;
 };
 
+// For a forked child: whether reading `source` and appending a word to `target` both throw
+// FileError(code, message).
+bool ReadAndAppendFail(const std::filesystem::path& source, const std::filesystem::path& target,
+                       int code, const std::string& message) {
+  const bool read = ThrowsFileError(
+      "reading", [&] { TWordList::CreateFromFile(source); }, code, message);
+  TWordList list;
+  list.Add("alpha");
+  const bool append = ThrowsFileError(
+      "appending", [&] { list.AppendToFile(target); }, code, message);
+  return read && append;
+}
+
+// A file that cannot be opened, and the error that says why.
+struct OpenFailure {
+  const char* name;
+  std::filesystem::path path;
+  int code;
+  const char* message;
+};
+
 TEST_F(FileLayerTest, OpeningForReadingFails) {
   auto file = dir.Write("plain.txt", "words");
   ASSERT_EQ(::mkfifo((dir.path() / "fifo").c_str(), 0600), 0);
   ASSERT_EQ(::symlink("loop", (dir.path() / "loop").c_str()), 0);
-  const struct {
-    const char* name;
-    std::filesystem::path path;
-    int code;
-    const char* message;
-  } rows[] = {
+  const OpenFailure rows[] = {
       {"missing file", dir.path() / "missing.txt", kFileNotFound, "File not found"},
       {"missing folder", dir.path() / "no-folder" / "file.txt", kFileNotFound, "File not found"},
       {"file used as a folder", file / "inner.txt", kInvalidFilename, "Invalid filename"},
@@ -135,12 +151,7 @@ TEST_F(FileLayerTest, OpeningForAppendingFailsAndWritesNothing) {
   auto file = dir.Write("plain.txt", "words");
   auto list = std::make_unique<TWordList>();
   list->Add("alpha");
-  const struct {
-    const char* name;
-    std::filesystem::path path;
-    int code;
-    const char* message;
-  } rows[] = {
+  const OpenFailure rows[] = {
       {"missing file", dir.path() / "missing.txt", kFileNotFound, "File not found"},
       {"file used as a folder", file / "inner.txt", kInvalidFilename, "Invalid filename"},
       {"folder", dir.path(), kAccessDenied, "File access denied"},
@@ -164,13 +175,7 @@ TEST_F(FileLayerTest, UnreadableAndReadOnlyFilesAreDenied) {
   ASSERT_EQ(::chmod(readOnly.c_str(), 0644), 0);
   int result = RunInChild([&] {
     if (!testing::DropPrivileges()) return 200;
-    const bool read = ThrowsFileError(
-        "reading", [&] { TWordList::CreateFromFile(file); }, kAccessDenied, "File access denied");
-    TWordList list;
-    list.Add("alpha");
-    const bool append = ThrowsFileError(
-        "appending", [&] { list.AppendToFile(readOnly); }, kAccessDenied, "File access denied");
-    return read && append ? 0 : 1;
+    return ReadAndAppendFail(file, readOnly, kAccessDenied, "File access denied") ? 0 : 1;
   });
   if (result == 200) GTEST_SKIP() << "cannot drop privileges to user 65534 here";
   EXPECT_EQ(result, 0);
@@ -190,14 +195,7 @@ TEST_F(FileLayerTest, TooManyOpenFiles) {
         "Too many open files");
     while (::open("/dev/null", O_RDONLY) >= 0) {
     }
-    TWordList list;
-    list.Add("alpha");
-    const bool read = ThrowsFileError(
-        "reading", [&] { TWordList::CreateFromFile(file); }, kTooManyOpenFiles,
-        "Too many open files");
-    const bool append = ThrowsFileError(
-        "appending", [&] { list.AppendToFile(file); }, kTooManyOpenFiles, "Too many open files");
-    return read && append ? 0 : 1;
+    return ReadAndAppendFail(file, file, kTooManyOpenFiles, "Too many open files") ? 0 : 1;
   });
   if (result == 200) GTEST_SKIP() << "cannot lower RLIMIT_NOFILE here";
   EXPECT_EQ(result, 0);
