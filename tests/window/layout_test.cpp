@@ -224,9 +224,12 @@ INSTANTIATE_TEST_SUITE_P(Builds, LayoutTest, ::testing::ValuesIn(kBuilds), Build
 TEST_F(WindowTest, CountLabelsShowTheirWholeText) {
   Start();
   std::string words;
-  for (int i = 0; i < 2050; ++i)
-    words += "w" + std::string(1, 'a' + i % 26) + std::string(1, 'a' + i / 26 % 26) +
-             std::string(1, 'a' + i / 676) + " ";
+  for (int i = 0; i < 2050; ++i) {
+    // Appended as bytes: gcc 12 at -O3 falsely warns (-Wrestrict) on "w" + std::string(...).
+    const char word[] = {'w', char('a' + i % 26), char('a' + i / 26 % 26), char('a' + i / 676),
+                         ' '};
+    words.append(word, sizeof word);
+  }
   ChooseDictionary(File("big.txt", words));
   ASSERT_EQ(form->Label1->text(), "2050 items found");
   EXPECT_GE(form->Label1->width(),

@@ -38,6 +38,9 @@
 #endif
 #ifdef VELMORA_LEAK_CHECK
 #include <sanitizer/lsan_interface.h>
+constexpr bool kLeakCheck = true;
+#else
+constexpr bool kLeakCheck = false;
 #endif
 
 namespace velmora {
@@ -169,12 +172,20 @@ void StartWhenTheApplicationExists(Session& s) {
 
 using testing::BuildCase;
 
+// The leaks LeakSanitizer finds now, reported above the test's failure.
+int LeaksFound() {
+#ifdef VELMORA_LEAK_CHECK
+  return __lsan_do_recoverable_leak_check();
+#else
+  return 0;
+#endif
+}
+
 class SessionLeakTest : public ::testing::TestWithParam<BuildCase> {};
 
 TEST_P(SessionLeakTest, WholeSessionLeavesNothingBehind) {
-#ifndef VELMORA_LEAK_CHECK
-  GTEST_SKIP() << "not built with AddressSanitizer/LeakSanitizer (VELMORA_SANITIZE=ON)";
-#else
+  if (!kLeakCheck)
+    GTEST_SKIP() << "not built with AddressSanitizer/LeakSanitizer (VELMORA_SANITIZE=ON)";
   Session s;
   std::string pattern =
       (std::filesystem::temp_directory_path() / "velmora-session-XXXXXX").string();
@@ -202,9 +213,8 @@ TEST_P(SessionLeakTest, WholeSessionLeavesNothingBehind) {
   std::filesystem::remove_all(s.folder);
 
   // Everything the session made is gone now; what is still reachable (Qt's own caches) is
-  // no leak. Third-party leaks are suppressed by tests/lsan.supp, never ours.
-  EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0) << "LeakSanitizer found leaks (see above)";
-#endif
+  // no leak. No leak is suppressed, in Qt or elsewhere.
+  EXPECT_EQ(LeaksFound(), 0) << "LeakSanitizer found leaks (see above)";
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, SessionLeakTest, ::testing::ValuesIn(testing::kBuilds),

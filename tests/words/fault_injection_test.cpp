@@ -242,7 +242,11 @@ void PrintTo(const ChangeCase& c, std::ostream* os) { *os << c.name; }
 bool Shell(const std::string& command) {
   return std::system((command + " 2>/dev/null").c_str()) == 0;
 }
-std::string Quoted(const std::filesystem::path& p) { return "'" + p.string() + "'"; }
+std::string Quoted(const std::filesystem::path& p) {
+  // Appends, not "'" + ...: gcc 12 at -O3 falsely warns (-Wrestrict) on a literal + a
+  // temporary string.
+  return std::string("'").append(p.string()).append("'");
+}
 
 class ChangedBetweenReadingAndAppending : public ::testing::TestWithParam<ChangeCase> {
  protected:

@@ -176,8 +176,10 @@ TEST(Append, LargeListInOneGo) {
   Words words;
   std::string expected = "start";
   for (int i = 0; i < 100000; ++i) {
-    words.push_back("w" + std::to_string(i));
-    expected += " w" + std::to_string(i);
+    // Appends, not "w" + ...: gcc 12 at -O3 falsely warns (-Wrestrict) on a literal + a
+    // temporary string.
+    words.push_back(std::string("w").append(std::to_string(i)));
+    expected.append(" ").append(words.back());
   }
   ListOf(words)->AppendToFile(file);
   EXPECT_EQ(testing::ReadBytes(file), expected);
