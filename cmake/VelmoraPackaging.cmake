@@ -3,7 +3,6 @@
 # from the install rules: cpack -G DEB in a build folder. Its dependencies come from the
 # programs' own libraries through dpkg-shlibdeps.
 include_guard(GLOBAL)
-include(GNUInstallDirs)
 
 if(VELMORA_GUI AND UNIX AND NOT APPLE)
   set(icons ${CMAKE_INSTALL_DATADIR}/icons/hicolor)
