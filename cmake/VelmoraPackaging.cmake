@@ -3,7 +3,6 @@
 # Debian package made from the install rules: cpack -G DEB in a build folder. Its dependencies
 # come from the programs' own libraries through dpkg-shlibdeps.
 include_guard(GLOBAL)
-include(GNUInstallDirs)
 
 # velmora_latest_release(<version-var> <date-var> <note-var>): the newest release in the
 # metainfo: its version (which must be the project's), its date and its description, the one

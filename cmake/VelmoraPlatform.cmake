@@ -3,7 +3,6 @@
 # version information, the manifest asking for version 6 of the common controls), on Linux
 # the desktop entry and the AppStream metainfo that are installed beside it.
 include_guard(GLOBAL)
-include(GNUInstallDirs)
 
 set(VELMORA_PLATFORM_DIR ${CMAKE_CURRENT_LIST_DIR})
 
@@ -17,25 +16,14 @@ foreach(size IN LISTS VELMORA_ICON_SIZES)
        ${PROJECT_SOURCE_DIR}/resources/hicolor/${size}x${size}/apps/org.velmora.Velmora.png)
 endforeach()
 
-# velmora_program_identity(<program> <id-var> <title-var>): the reverse-domain id (the name of
-# its desktop entry and metainfo) and the title of one of the two programs.
-function(velmora_program_identity program id_var title_var)
-  if(program STREQUAL "velmora")
-    set(${id_var} org.velmora.Velmora PARENT_SCOPE)
-    set(${title_var} "Velmora" PARENT_SCOPE)
-  elseif(program STREQUAL "velmora-0.5")
-    set(${id_var} org.velmora.Velmora05 PARENT_SCOPE)
-    set(${title_var} "Velmora 0.5" PARENT_SCOPE)
-  else()
-    message(FATAL_ERROR "velmora_program_identity: unknown program ${program}")
-  endif()
-endfunction()
-
-# velmora_windows_resources(<program> <var>): writes the resource file of <program> (and its
-# manifest) into the build tree and stores the sources a target must add in <var>.
-function(velmora_windows_resources program var)
-  velmora_program_identity(${program} VELMORA_DESKTOP_ID VELMORA_TITLE)
+# velmora_windows_resources(<program> <id> <title> <description> <var>): writes the resource
+# file of <program> (and its manifest) into the build tree and stores the sources a target
+# must add in <var>.
+function(velmora_windows_resources program id title description var)
   set(VELMORA_NAME ${program})
+  set(VELMORA_DESKTOP_ID ${id})
+  set(VELMORA_TITLE ${title})
+  set(VELMORA_DESCRIPTION ${description})
   set(VELMORA_ICON ${PROJECT_SOURCE_DIR}/resources/velmora.ico)
   set(VELMORA_VERSION4 "${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${PROJECT_VERSION_PATCH}.0")
   string(REPLACE "." "," VELMORA_VERSION_COMMAS "${VELMORA_VERSION4}")
@@ -57,17 +45,10 @@ function(velmora_windows_resources program var)
   set(${var} ${sources} PARENT_SCOPE)
 endfunction()
 
-# velmora_platform_setup(<target>): the platform's part of one of the two programs.
-function(velmora_platform_setup target)
-  set_target_properties(${target} PROPERTIES WIN32_EXECUTABLE TRUE)
-  if(WIN32)
-    velmora_windows_resources(${target} resources)
-    target_sources(${target} PRIVATE ${resources})
-  elseif(UNIX AND NOT APPLE)
-    velmora_program_identity(${target} id title)
-    install(FILES ${PROJECT_SOURCE_DIR}/packaging/${id}.desktop
-            DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-    install(FILES ${PROJECT_SOURCE_DIR}/packaging/${id}.metainfo.xml
-            DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
-  endif()
+# velmora_linux_desktop_files(<id>): installs the desktop entry and the metainfo named <id>.
+function(velmora_linux_desktop_files id)
+  install(FILES ${PROJECT_SOURCE_DIR}/packaging/${id}.desktop
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+  install(FILES ${PROJECT_SOURCE_DIR}/packaging/${id}.metainfo.xml
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 endfunction()

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Builds everything and starts one of the programs: scripts/run.sh [velmora|velmora-0.5]
+# Builds the one program it starts, and starts it: scripts/run.sh [velmora|velmora-0.5]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -12,5 +12,5 @@ esac
 
 scripts/deps.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build -j"$(nproc)"
+cmake --build build -j"$(nproc)" --target "$program"
 exec build/bin/"$program"

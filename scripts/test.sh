@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Installs what is missing, builds everything with AddressSanitizer and
-# UndefinedBehaviorSanitizer, and runs every test headless.
+# Installs what is missing, checks the formatting, builds everything with AddressSanitizer
+# and UndefinedBehaviorSanitizer, and runs every test headless.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+# Formatting first: a C++ file that .clang-format rejects fails the run within seconds.
+scripts/format-check.sh
 
 scripts/deps.sh
 

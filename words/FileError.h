@@ -44,7 +44,7 @@ std::string ErrorMessage(const std::exception& error);
 // Which operation an errno came from; EIO means a read fault or a failed write.
 enum class FileOp { kOpen, kRead, kWrite, kClose };
 
-// The code a user of the original platform would see for a POSIX errno.
+// The code a user on Windows would see for a POSIX errno.
 int CodeFromErrno(int err, FileOp op);
 #endif
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #ifndef VELMORA_EXPECTED_NAME
-#error "VELMORA_EXPECTED_NAME, VELMORA_EXPECTED_TITLE and VELMORA_EXPECTED_VERSION are needed"
+#error "VELMORA_EXPECTED_NAME, _TITLE, _DESCRIPTION and _VERSION are needed"
 #endif
 
 namespace {
@@ -52,7 +52,7 @@ TEST(ProgramResources, VersionInformationNamesTheProgram) {
     const wchar_t* key;
     std::wstring value;
   } rows[] = {
-      {L"FileDescription", Widen(VELMORA_EXPECTED_TITLE)},
+      {L"FileDescription", Widen(VELMORA_EXPECTED_DESCRIPTION)},
       {L"ProductName", Widen(VELMORA_EXPECTED_TITLE)},
       {L"OriginalFilename", Widen(VELMORA_EXPECTED_NAME) + L".exe"},
       {L"FileVersion", Widen(VELMORA_EXPECTED_VERSION)},

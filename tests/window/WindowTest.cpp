@@ -6,8 +6,6 @@
 #include <QLineEdit>
 #include <QTest>
 
-#include <fstream>
-#include <iterator>
 #include <sstream>
 
 #include "Application.h"
@@ -100,18 +98,6 @@ std::function<int(TInputDialog&)> Type(const QString& text, Qt::Key key) {
 
 std::function<int(TInputDialog&)> Cancel() { return Type(QString(), Qt::Key_Escape); }
 
-void WriteBytes(const std::filesystem::path& file, const std::string& bytes) {
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  ASSERT_TRUE(out.good()) << file;
-}
-
-std::string ReadBytes(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  EXPECT_TRUE(in.good()) << file;
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 void WindowTest::SetUp() {
   ASSERT_TRUE(dir_.isValid());
   std::filesystem::create_directory(Folder());
@@ -177,13 +163,20 @@ int WindowTest::Selected() const { return form->CheckListBox1->ItemIndex(); }
 
 QString WindowTest::Counter() const { return form->Label3->text(); }
 
-void WindowTest::ClickEntry(int row) {
-  TCheckListBox& list = *form->CheckListBox1;
+namespace {
+
+// A point on the text of entry `row`, right of its tick box, once the entry is in view.
+QPoint OnTheText(TCheckListBox& list, int row) {
   list.scrollTo(list.Model()->index(row));
   const QRect item = list.visualRect(list.Model()->index(row));
-  const QRect box = list.CheckBoxRect(row);
-  QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::NoModifier,
-                    QPoint(box.right() + 20, item.center().y()));
+  return QPoint(list.CheckBoxRect(row).right() + 20, item.center().y());
+}
+
+}  // namespace
+
+void WindowTest::ClickEntry(int row) {
+  TCheckListBox& list = *form->CheckListBox1;
+  QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::NoModifier, OnTheText(list, row));
 }
 
 void WindowTest::ClickCheckBox(int row) {
@@ -195,11 +188,7 @@ void WindowTest::ClickCheckBox(int row) {
 
 void WindowTest::DoubleClickEntry(int row) {
   TCheckListBox& list = *form->CheckListBox1;
-  list.scrollTo(list.Model()->index(row));
-  const QRect item = list.visualRect(list.Model()->index(row));
-  const QRect box = list.CheckBoxRect(row);
-  QTest::mouseDClick(list.viewport(), Qt::LeftButton, Qt::NoModifier,
-                     QPoint(box.right() + 20, item.center().y()));
+  QTest::mouseDClick(list.viewport(), Qt::LeftButton, Qt::NoModifier, OnTheText(list, row));
 }
 
 void WindowTest::PressKey(Qt::Key key) { QTest::keyClick(form->CheckListBox1, key); }

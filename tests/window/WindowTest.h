@@ -19,9 +19,11 @@
 #include <string>
 #include <vector>
 
+#include "BuildTable.h"
 #include "Builds.h"
 #include "Dialogs.h"
 #include "MainWindow.h"
+#include "support/TempDir.h"  // ReadBytes, WriteBytes
 
 // Failure messages show QStrings as text.
 inline void PrintTo(const QString& text, std::ostream* os) {
@@ -32,14 +34,6 @@ inline void PrintTo(const QStringList& list, std::ostream* os) {
 }
 
 namespace velmora::testing {
-
-// The two builds, for tests that run once per build.
-struct BuildCase {
-  const char* name;
-  TFormBuild (*build)();
-};
-inline void PrintTo(const BuildCase& c, std::ostream* os) { *os << c.name; }
-inline const BuildCase kBuilds[] = {{"Full", FullBuild}, {"Velmora05", Unit1Build}};
 
 // The QApplication of the test program. It is made when the tests run, not when they are
 // listed, so listing works on a machine without a display.
@@ -95,10 +89,6 @@ class TDesktop {
 std::function<int(TInputDialog&)> Type(const QString& text, Qt::Key key = Qt::Key_Return);
 // Presses Escape in the prompt.
 std::function<int(TInputDialog&)> Cancel();
-
-// Whole-file bytes.
-void WriteBytes(const std::filesystem::path& file, const std::string& bytes);
-std::string ReadBytes(const std::filesystem::path& file);
 
 class WindowTest : public ::testing::Test {
  protected:

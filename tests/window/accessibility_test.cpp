@@ -23,8 +23,6 @@ class AccessibilityTest : public WindowTest, public ::testing::WithParamInterfac
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
   }
 
-  bool IsFullBuild() const { return std::string(GetParam().name) == "Full"; }
-
   static QString Focused() {
     QWidget* focus = QApplication::focusWidget();
     return focus ? focus->objectName() : QString("(none)");
@@ -129,7 +127,7 @@ TEST_P(AccessibilityTest, TypicalUseWithTheKeyboardAlone) {
   Press(Qt::Key_Return);  // edits "beta"
   Press(Qt::Key_Down);    // selects "gamma"
   ASSERT_EQ(Selected(), 2);
-  if (IsFullBuild()) {
+  if (!GetParam().is05) {
     Press(Qt::Key_Delete);
   } else {
     TabTo("Button9");  // the 0.5 build deletes by the button only
@@ -165,8 +163,7 @@ TEST_P(AccessibilityTest, ViewButtonsAndAboutWorkFromTheKeyboard) {
   EXPECT_TRUE(desktop.boxes[0].text.contains("20. 11. 2009"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Builds, AccessibilityTest, ::testing::ValuesIn(kBuilds),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Builds, AccessibilityTest, ::testing::ValuesIn(kBuilds), BuildName);
 
 }  // namespace
 }  // namespace velmora::testing

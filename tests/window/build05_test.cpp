@@ -84,40 +84,6 @@ TEST_F(Build05Test, NewDictionaryAfterAddAndSaveReadsTheCompareFileAgain) {
   EXPECT_TRUE(desktop.Errors().isEmpty());
 }
 
-TEST_F(Build05Test, AppendFailureReleasesOnlyTheCompareList) {
-  CompareWords("one", "two three");
-  std::filesystem::remove(Folder() / "known words.txt");
-  Click(form->Button6);
-  EXPECT_EQ(desktop.Errors(), QStringList({"File not found."}));
-  EXPECT_EQ(form->CompareList, nullptr);
-  EXPECT_NE(form->DictionaryList, nullptr);
-  EXPECT_EQ(Entries(), QStringList({"two", "three"}));
-  EXPECT_EQ(Counter(), "2 of 2 items selected");
-  EXPECT_TRUE(form->Button6->isEnabled());
-  EXPECT_TRUE(form->DictionaryPath.empty());
-
-  // The next comparison reads the compare file again.
-  ChooseDictionary(File("new dictionary.txt", "three"));
-  EXPECT_EQ(Entries(), QStringList({"two"}));
-}
-
-TEST_F(Build05Test, DictionaryThatCannotBeReadAgainLeavesTheWordsWritten) {
-  CompareWords("one", "two three");
-  const auto dictionary = Folder() / "known words.txt";
-  QObject::connect(form->CheckListBox1->Model(), &QAbstractItemModel::modelReset, form.get(),
-                   [&] { std::filesystem::rename(dictionary, Folder() / "moved.txt"); });
-  Click(form->Button6);
-  EXPECT_EQ(desktop.Errors(), QStringList({"File not found."}));
-  EXPECT_EQ(ReadBytes(Folder() / "moved.txt"), "one two three");
-  EXPECT_TRUE(Entries().isEmpty());
-  EXPECT_EQ(form->Label1->text(), "1 items found");
-  EXPECT_EQ(Counter(), "2 of 2 items selected");
-  EXPECT_TRUE(form->Button6->isEnabled());
-  EXPECT_EQ(form->DictionaryPath, dictionary);
-  ASSERT_NE(form->DictionaryList, nullptr);  // the list read before is still the one held
-  EXPECT_EQ(form->DictionaryList->Count(), 1);
-}
-
 TEST_F(Build05Test, CancelAndExitClosesTheWindowWithoutReleasingFirst) {
   CompareWords("one", "two");
   Click(form->Button7);

@@ -149,7 +149,11 @@ INSTANTIATE_TEST_SUITE_P(
 bool Shell(const std::string& command) {
   return std::system((command + " 2>/dev/null").c_str()) == 0;
 }
-std::string Quoted(const std::filesystem::path& p) { return "'" + p.string() + "'"; }
+std::string Quoted(const std::filesystem::path& p) {
+  // Appends, not "'" + ...: gcc 12 at -O3 falsely warns (-Wrestrict) on a literal + a
+  // temporary string.
+  return std::string("'").append(p.string()).append("'");
+}
 
 struct FileChange {
   const char* name;

@@ -3,8 +3,10 @@
 // starts): the pictures come at double resolution instead of blown up, and no text or
 // control is cut off.
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTest>
@@ -16,13 +18,16 @@ namespace velmora::testing {
 namespace {
 
 // Before main(): Qt reads the scale factor once, when the application is created.
-const bool kScaledScreen = qputenv("QT_SCALE_FACTOR", "2");
+const struct ScaledScreen {
+  ScaledScreen() { qputenv("QT_SCALE_FACTOR", "2"); }
+} kScaledScreen;
 
 class HighDpiTest : public WindowTest, public ::testing::WithParamInterface<BuildCase> {
  protected:
   void SetUp() override {
     WindowTest::SetUp();
-    ASSERT_TRUE(kScaledScreen);
+    ASSERT_EQ(QGuiApplication::primaryScreen()->devicePixelRatio(), 2.0)
+        << "the screen is scaled by 2";
     Start(GetParam().build());
     ASSERT_EQ(form->devicePixelRatio(), 2.0);
   }
@@ -80,8 +85,7 @@ TEST_P(HighDpiTest, NothingIsCutOff) {
   EXPECT_GE(row.height(), form->CheckListBox1->fontMetrics().height());
 }
 
-INSTANTIATE_TEST_SUITE_P(Builds, HighDpiTest, ::testing::ValuesIn(kBuilds),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Builds, HighDpiTest, ::testing::ValuesIn(kBuilds), BuildName);
 
 }  // namespace
 }  // namespace velmora::testing

@@ -9,7 +9,6 @@
 #include <QPushButton>
 
 #include <algorithm>
-#include <map>
 
 #include "Application.h"
 #include "Builds.h"
@@ -25,7 +24,6 @@ struct Row {
   QRect geometry;  // width and height 0: sized to the text
   const char* text;
   const char* hint;
-  int tab;  // -1: takes no place in the focus order
 };
 
 const char kViewHint[] = "View file in Notepad";
@@ -37,51 +35,46 @@ std::vector<Row> FullTable() {
        "Form1",
        {16, 16, 353, 81},
        "Velmora file",
-       "Choose your dictionary file (file which contains words you already know)",
-       0},
-      {"Edit1", "QLineEdit", "GroupBox1", {16, 24, 169, 21}, "", "", 1},
-      {"Button1", "QPushButton", "GroupBox1", {192, 24, 65, 25}, "...", "", 0},
-      {"BitBtn1", "velmora::TBitBtn", "GroupBox1", {264, 24, 41, 25}, "", kViewHint, 2},
-      {"Label1", "velmora::TLabel", "GroupBox1", {16, 56, 0, 0}, "No file loaded", "", -1},
+       "Choose your dictionary file (file which contains words you already know)"},
+      {"Edit1", "QLineEdit", "GroupBox1", {16, 24, 169, 21}, "", ""},
+      {"Button1", "QPushButton", "GroupBox1", {192, 24, 65, 25}, "...", ""},
+      {"BitBtn1", "velmora::TBitBtn", "GroupBox1", {264, 24, 41, 25}, "", kViewHint},
+      {"Label1", "velmora::TLabel", "GroupBox1", {16, 56, 0, 0}, "No file loaded", ""},
       {"GroupBox2",
        "QGroupBox",
        "Form1",
        {16, 112, 353, 81},
        "File to compare",
-       "Choose file for searching unknown words",
-       1},
-      {"Edit2", "QLineEdit", "Form1", {32, 136, 169, 21}, "", "", 2},
-      {"Button2", "QPushButton", "GroupBox2", {192, 24, 65, 25}, "...", "", 0},
-      {"BitBtn2", "velmora::TBitBtn", "GroupBox2", {264, 24, 41, 25}, "", kViewHint, 1},
-      {"Label2", "velmora::TLabel", "GroupBox2", {16, 56, 0, 0}, "No file loaded", "", -1},
-      {"CheckListBox1", "velmora::TCheckListBox", "Form1", {16, 208, 217, 201}, "", "", 3},
-      {"Button3", "QPushButton", "Form1", {248, 208, 105, 33}, "Select all", "", 4},
-      {"Button4", "QPushButton", "Form1", {248, 248, 105, 33}, "Deselect all", "", 5},
-      {"Button5", "QPushButton", "Form1", {248, 288, 105, 33}, "Invert", "", 6},
+       "Choose file for searching unknown words"},
+      {"Edit2", "QLineEdit", "Form1", {32, 136, 169, 21}, "", ""},
+      {"Button2", "QPushButton", "GroupBox2", {192, 24, 65, 25}, "...", ""},
+      {"BitBtn2", "velmora::TBitBtn", "GroupBox2", {264, 24, 41, 25}, "", kViewHint},
+      {"Label2", "velmora::TLabel", "GroupBox2", {16, 56, 0, 0}, "No file loaded", ""},
+      {"CheckListBox1", "velmora::TCheckListBox", "Form1", {16, 208, 217, 201}, "", ""},
+      {"Button3", "QPushButton", "Form1", {248, 208, 105, 33}, "Select all", ""},
+      {"Button4", "QPushButton", "Form1", {248, 248, 105, 33}, "Deselect all", ""},
+      {"Button5", "QPushButton", "Form1", {248, 288, 105, 33}, "Invert", ""},
       {"Button10",
        "QPushButton",
        "Form1",
        {248, 328, 105, 33},
        "Edit word",
-       "Keyboard shortcut: [Enter]",
-       12},
+       "Keyboard shortcut: [Enter]"},
       {"Button9",
        "QPushButton",
        "Form1",
        {248, 368, 105, 33},
        "Delete word",
-       "Keyboard shortcut: [Delete]",
-       10},
-      {"Label3", "velmora::TLabel", "Form1", {19, 412, 0, 0}, "0 of 0 items selected", "", -1},
+       "Keyboard shortcut: [Delete]"},
+      {"Label3", "velmora::TLabel", "Form1", {19, 412, 0, 0}, "0 of 0 items selected", ""},
       {"Button6",
        "QPushButton",
        "Form1",
        {8, 448, 113, 41},
        "Add and save",
-       "Save thicked words in Velmora file and save.",
-       7},
-      {"Button7", "QPushButton", "Form1", {136, 448, 113, 41}, "Cancel and exit", "", 8},
-      {"Button8", "QPushButton", "Form1", {264, 448, 113, 41}, "About", "", 9},
+       "Save thicked words in Velmora file and save."},
+      {"Button7", "QPushButton", "Form1", {136, 448, 113, 41}, "Cancel and exit", ""},
+      {"Button8", "QPushButton", "Form1", {264, 448, 113, 41}, "About", ""},
   };
 }
 
@@ -96,45 +89,10 @@ std::vector<Row> Table05() {
       "shown in comparison result.";
   for (const char* name : {"GroupBox2", "BitBtn1", "BitBtn2", "Button6", "Button9", "Button10"})
     row(name).hint = "";
-  row("Button2") = {"Button2", "QPushButton", "Form1", {208, 136, 65, 25}, "...", "", 3};
-  row("BitBtn1") = {"BitBtn1", "velmora::TBitBtn", "Form1", {280, 40, 41, 25}, "", "", 12};
-  row("BitBtn2") = {"BitBtn2", "velmora::TBitBtn", "Form1", {280, 136, 41, 25}, "", "", 13};
-  const std::map<std::string, int> tabs = {
-      {"GroupBox1", 0}, {"GroupBox2", 1}, {"Edit2", 2},    {"CheckListBox1", 4},
-      {"Button3", 5},   {"Button4", 6},   {"Button5", 7},  {"Button6", 8},
-      {"Button7", 9},   {"Button8", 10},  {"Button9", 11}, {"Button10", 15}};
-  for (const auto& [name, tab] : tabs) row(name.c_str()).tab = tab;
+  row("Button2") = {"Button2", "QPushButton", "Form1", {208, 136, 65, 25}, "...", ""};
+  row("BitBtn1") = {"BitBtn1", "velmora::TBitBtn", "Form1", {280, 40, 41, 25}, "", ""};
+  row("BitBtn2") = {"BitBtn2", "velmora::TBitBtn", "Form1", {280, 136, 41, 25}, "", ""};
   return rows;
-}
-
-struct BuildCase {
-  const char* name;
-  TFormBuild (*build)();
-  std::vector<Row> (*table)();
-  const char* title;
-  QPoint position;
-};
-void PrintTo(const BuildCase& c, std::ostream* os) { *os << c.name; }
-
-const BuildCase kBuilds[] = {
-    {"Full", FullBuild, FullTable, "Velmora", {437, 114}},
-    {"Velmora05", Unit1Build, Table05, "Velmora 0.5", {442, 81}},
-};
-
-// The focusable controls in the order Tab walks them: the window's children by tab place,
-// each followed by its own children by theirs.
-std::vector<std::string> FocusOrder(const std::vector<Row>& rows, const std::string& parent) {
-  std::vector<const Row*> children;
-  for (const Row& row : rows)
-    if (row.parent == parent && row.tab >= 0) children.push_back(&row);
-  std::sort(children.begin(), children.end(),
-            [](const Row* a, const Row* b) { return a->tab < b->tab; });
-  std::vector<std::string> order;
-  for (const Row* child : children) {
-    if (std::string(child->kind) != "QGroupBox") order.push_back(child->name);
-    for (std::string& name : FocusOrder(rows, child->name)) order.push_back(std::move(name));
-  }
-  return order;
 }
 
 class LayoutTest : public WindowTest, public ::testing::WithParamInterface<BuildCase> {
@@ -143,12 +101,15 @@ class LayoutTest : public WindowTest, public ::testing::WithParamInterface<Build
     WindowTest::SetUp();
     Start(GetParam().build());
   }
+
+  std::vector<Row> Table() const { return GetParam().Pick(FullTable, Table05)(); }
+  const char* Title() const { return GetParam().Pick("Velmora", "Velmora 0.5"); }
 };
 
 TEST_P(LayoutTest, WindowHasItsTitlePlaceAndFixedSize) {
-  EXPECT_EQ(form->windowTitle(), GetParam().title);
-  EXPECT_EQ(TApplication::Title(), GetParam().title);
-  EXPECT_EQ(form->pos(), GetParam().position);
+  EXPECT_EQ(form->windowTitle(), Title());
+  EXPECT_EQ(TApplication::Title(), Title());
+  EXPECT_EQ(form->pos(), GetParam().Pick(QPoint(437, 114), QPoint(442, 81)));
   EXPECT_EQ(form->size(), QSize(386, 502));
   EXPECT_EQ(form->minimumSize(), QSize(386, 502));
   EXPECT_EQ(form->maximumSize(), QSize(386, 502));
@@ -167,7 +128,7 @@ TEST_P(LayoutTest, WindowHasItsTitlePlaceAndFixedSize) {
 }
 
 TEST_P(LayoutTest, EveryControlMatchesTheTable) {
-  for (const Row& row : GetParam().table()) {
+  for (const Row& row : Table()) {
     SCOPED_TRACE(row.name);
     auto* widget = form->findChild<QWidget*>(row.name);
     ASSERT_NE(widget, nullptr);
@@ -197,8 +158,16 @@ TEST_P(LayoutTest, EveryControlMatchesTheTable) {
   }
 }
 
+// The focusable controls in the order Tab walks them. In the 0.5 build the second "..." and
+// the view buttons sit on the window itself, in tab places of their own.
 TEST_P(LayoutTest, TabWalksTheControlsInTheirTabPlaces) {
-  std::vector<std::string> expected = FocusOrder(GetParam().table(), "Form1");
+  const std::vector<std::string> expected = GetParam().Pick(
+      std::vector<std::string>{"Button1", "Edit1", "BitBtn1", "Button2", "BitBtn2", "Edit2",
+                               "CheckListBox1", "Button3", "Button4", "Button5", "Button6",
+                               "Button7", "Button8", "Button9", "Button10"},
+      std::vector<std::string>{"Button1", "Edit1", "Edit2", "Button2", "CheckListBox1", "Button3",
+                               "Button4", "Button5", "Button6", "Button7", "Button8", "Button9",
+                               "BitBtn1", "BitBtn2", "Button10"});
   std::vector<std::string> walked;
   QWidget* widget = form.get();
   do {
@@ -246,7 +215,7 @@ TEST_P(LayoutTest, AboutShowsThreeLinesJoinedByLineFeedThenCarriageReturn) {
   Click(form->Button8);
   ASSERT_EQ(desktop.boxes.size(), 1u);
   const TShownBox& box = desktop.boxes[0];
-  EXPECT_EQ(box.caption, GetParam().title);
+  EXPECT_EQ(box.caption, Title());
   EXPECT_EQ(box.buttons, QMessageBox::Ok);
   const QStringList lines = box.text.split("\n\r");
   ASSERT_EQ(lines.size(), 3);
@@ -254,16 +223,18 @@ TEST_P(LayoutTest, AboutShowsThreeLinesJoinedByLineFeedThenCarriageReturn) {
   EXPECT_FALSE(box.text.contains("\r\n"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Builds, LayoutTest, ::testing::ValuesIn(kBuilds),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Builds, LayoutTest, ::testing::ValuesIn(kBuilds), BuildName);
 
 // Counts grow, and a label grows with them rather than cutting its text off.
 TEST_F(WindowTest, CountLabelsShowTheirWholeText) {
   Start();
   std::string words;
-  for (int i = 0; i < 2050; ++i)
-    words += "w" + std::string(1, 'a' + i % 26) + std::string(1, 'a' + i / 26 % 26) +
-             std::string(1, 'a' + i / 676) + " ";
+  for (int i = 0; i < 2050; ++i) {
+    // Appended as bytes: gcc 12 at -O3 falsely warns (-Wrestrict) on "w" + std::string(...).
+    const char word[] = {'w', char('a' + i % 26), char('a' + i / 26 % 26), char('a' + i / 676),
+                         ' '};
+    words.append(word, sizeof word);
+  }
   ChooseDictionary(File("big.txt", words));
   ASSERT_EQ(form->Label1->text(), "2050 items found");
   EXPECT_GE(form->Label1->width(),

@@ -17,16 +17,17 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <utility>
 
 #include "Application.h"
+#include "BuildTable.h"
 #include "Builds.h"
 #include "Dialogs.h"
 #include "Encoding.h"
 #include "MainWindow.h"
 #include "Program.h"
+#include "support/TempDir.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define VELMORA_LEAK_CHECK 1
@@ -37,15 +38,13 @@
 #endif
 #ifdef VELMORA_LEAK_CHECK
 #include <sanitizer/lsan_interface.h>
+constexpr bool kLeakCheck = true;
+#else
+constexpr bool kLeakCheck = false;
 #endif
 
 namespace velmora {
 namespace {
-
-std::string ReadAll(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 struct Session {
   std::filesystem::path folder;
@@ -171,19 +170,22 @@ void StartWhenTheApplicationExists(Session& s) {
   pendingSession = &s;
 }
 
-struct BuildCase {
-  const char* name;
-  TFormBuild (*build)();
-  std::string dictionaryAfter;  // the Delete key deletes in the full build only
-};
-void PrintTo(const BuildCase& c, std::ostream* os) { *os << c.name; }
+using testing::BuildCase;
+
+// The leaks LeakSanitizer finds now, reported above the test's failure.
+int LeaksFound() {
+#ifdef VELMORA_LEAK_CHECK
+  return __lsan_do_recoverable_leak_check();
+#else
+  return 0;
+#endif
+}
 
 class SessionLeakTest : public ::testing::TestWithParam<BuildCase> {};
 
 TEST_P(SessionLeakTest, WholeSessionLeavesNothingBehind) {
-#ifndef VELMORA_LEAK_CHECK
-  GTEST_SKIP() << "not built with AddressSanitizer/LeakSanitizer (VELMORA_SANITIZE=ON)";
-#else
+  if (!kLeakCheck)
+    GTEST_SKIP() << "not built with AddressSanitizer/LeakSanitizer (VELMORA_SANITIZE=ON)";
   Session s;
   std::string pattern =
       (std::filesystem::temp_directory_path() / "velmora-session-XXXXXX").string();
@@ -204,20 +206,19 @@ TEST_P(SessionLeakTest, WholeSessionLeavesNothingBehind) {
   EXPECT_EQ(s.errors, QStringList({"File not found.", "File not found."}));
   EXPECT_EQ(s.messages, 1) << "the About box";
   EXPECT_EQ(s.editorLaunches, 2);
-  EXPECT_EQ(ReadAll(s.folder / "dictionary.txt"), GetParam().dictionaryAfter);
+  // The Delete key deletes in the full build only.
+  EXPECT_EQ(
+      testing::ReadBytes(s.folder / "dictionary.txt"),
+      GetParam().Pick("known words Edited Word  gamma", "known words Edited Word  beta gamma"));
   std::filesystem::remove_all(s.folder);
 
   // Everything the session made is gone now; what is still reachable (Qt's own caches) is
-  // no leak. Third-party leaks are suppressed by tests/lsan.supp, never ours.
-  EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0) << "LeakSanitizer found leaks (see above)";
-#endif
+  // no leak. No leak is suppressed, in Qt or elsewhere.
+  EXPECT_EQ(LeaksFound(), 0) << "LeakSanitizer found leaks (see above)";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Builds, SessionLeakTest,
-    ::testing::Values(BuildCase{"Velmora", FullBuild, "known words Edited Word  gamma"},
-                      BuildCase{"Velmora05", Unit1Build, "known words Edited Word  beta gamma"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Builds, SessionLeakTest, ::testing::ValuesIn(testing::kBuilds),
+                         testing::BuildName);
 
 }  // namespace
 }  // namespace velmora

@@ -131,10 +131,21 @@ TEST_F(WorkflowTest, MissingCompareFileRunsNoComparison) {
   EXPECT_FALSE(form->Button6->isEnabled());
 }
 
-TEST_F(WorkflowTest, DictionaryDeletedBeforeAddAndSaveKeepsTheResult) {
+// "Add and save" with a dictionary file that went away, in both builds: they differ in the
+// lists they hold afterwards.
+class BothBuildsWorkflowTest : public WindowTest, public ::testing::WithParamInterface<BuildCase> {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    Start(GetParam().build());
+  }
+};
+
+TEST_P(BothBuildsWorkflowTest, DictionaryDeletedBeforeAddAndSaveKeepsTheResult) {
+  const auto dictionary = Folder() / "known words.txt";
   CompareWords("one", "two three four");
   ClickCheckBox(1);
-  std::filesystem::remove(Folder() / "known words.txt");
+  std::filesystem::remove(dictionary);
   Click(form->Button6);
   EXPECT_EQ(desktop.Errors(), QStringList({"File not found."}));
   EXPECT_EQ(Entries(), QStringList({"two", "three", "four"}));
@@ -142,11 +153,20 @@ TEST_F(WorkflowTest, DictionaryDeletedBeforeAddAndSaveKeepsTheResult) {
   EXPECT_EQ(Counter(), "2 of 3 items selected");
   EXPECT_TRUE(form->Button6->isEnabled());
   EXPECT_EQ(form->Label1->text(), "1 items found");
-  EXPECT_FALSE(std::filesystem::exists(Folder() / "known words.txt"));
+  EXPECT_FALSE(std::filesystem::exists(dictionary));
   EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+
+  // The full build released both lists at the comparison; the 0.5 build releases only the
+  // compare list, before it appends.
+  EXPECT_EQ(form->CompareList, nullptr);
+  EXPECT_EQ(form->DictionaryList != nullptr, GetParam().is05);
+  EXPECT_EQ(form->DictionaryPath, GetParam().Pick(dictionary, std::filesystem::path()));
+  // Either way the next comparison reads the compare file again.
+  ChooseDictionary(File("new dictionary.txt", "three"));
+  EXPECT_EQ(Entries(), QStringList({"two", "four"}));
 }
 
-TEST_F(WorkflowTest, DictionaryThatCannotBeReadAgainLeavesTheWordsWritten) {
+TEST_P(BothBuildsWorkflowTest, DictionaryThatCannotBeReadAgainLeavesTheWordsWritten) {
   CompareWords("one", "two three");
   const auto dictionary = Folder() / "known words.txt";
   const auto moved = Folder() / "moved.txt";
@@ -160,7 +180,15 @@ TEST_F(WorkflowTest, DictionaryThatCannotBeReadAgainLeavesTheWordsWritten) {
   EXPECT_EQ(form->Label1->text(), "1 items found");
   EXPECT_EQ(Counter(), "2 of 2 items selected");
   EXPECT_TRUE(form->Button6->isEnabled());
+  EXPECT_EQ(form->DictionaryPath, dictionary);
+  // The 0.5 build still holds the list it read before; the full build released it.
+  ASSERT_EQ(form->DictionaryList != nullptr, GetParam().is05);
+  if (form->DictionaryList) {
+    EXPECT_EQ(form->DictionaryList->Count(), 1);
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(Builds, BothBuildsWorkflowTest, ::testing::ValuesIn(kBuilds), BuildName);
 
 TEST_F(WorkflowTest, EveryWordKnownGivesAnEmptyResultThatStillSaves) {
   CompareWords("alpha beta", "Beta ALPHA beta");

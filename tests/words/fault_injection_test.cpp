@@ -20,6 +20,7 @@
 
 #include "FileError.h"
 #include "WordUnit.h"
+#include "support/ExpectFileError.h"
 #include "support/FaultInjection.h"
 #include "support/MemoryResultList.h"
 #include "support/ReferenceWords.h"
@@ -35,21 +36,7 @@ using testing::ReferenceExtract;
 using testing::RunInChild;
 using testing::ScopedFaults;
 using testing::TempDir;
-
-// The FileError that `op` throws; code -1 when it throws none.
-struct Failure {
-  int code = -1;
-  std::string message;
-};
-template <typename Op>
-Failure FailureOf(Op op) {
-  try {
-    op();
-  } catch (const FileError& e) {
-    return {e.code(), e.what()};
-  }
-  return {};
-}
+using testing::ThrowsFileError;
 
 // `size` bytes of text made of a few hundred distinct words, so that a reader needs several
 // chunks and the plain model of the word rules still reads it quickly.
@@ -94,10 +81,7 @@ TEST_F(FaultInjectionTest, ReadFailingPartWayGivesNoListAndClosesTheFile) {
     plan.readErrno = EIO;
     ScopedFaults faults(file, plan);
     std::unique_ptr<TWordList> list;
-    Failure failure = FailureOf([&] { list = TWordList::CreateFromFile(file); });
-    EXPECT_EQ(failure.code, 30);
-    EXPECT_EQ(failure.message, "I/O error 30");
-    EXPECT_EQ(WithFullStop(failure.message), "I/O error 30.");
+    EXPECT_FILE_ERROR(list = TWordList::CreateFromFile(file), 30, "I/O error 30");
     EXPECT_EQ(list, nullptr);
     EXPECT_EQ(faults.counts().failures, 1) << "the failed read is not retried";
     EXPECT_EQ(faults.counts().closes, 1) << "the file is closed after the failure";
@@ -151,9 +135,7 @@ TEST_F(FaultInjectionTest, WriteFailingPartWayKeepsWhatWasWritten) {
     plan.writeFailsAfter = row.after;
     plan.writeErrno = row.err;
     ScopedFaults faults(file, plan);
-    Failure failure = FailureOf([&] { entries->AppendToFile(file); });
-    EXPECT_EQ(failure.code, kDiskFull);
-    EXPECT_EQ(WithFullStop(failure.message), "Disk full.");
+    EXPECT_FILE_ERROR(entries->AppendToFile(file), kDiskFull, "Disk full");
     EXPECT_EQ(faults.counts().closes, 1) << "the file is closed after the failure";
     std::string expected = row.old;
     if (row.after > 0 && expected.back() == 26) expected.pop_back();
@@ -186,12 +168,13 @@ TEST_F(FaultInjectionTest, AppendReservesItsRoomBeforeTheFirstWrite) {
     FaultPlan plan;
     plan.reserveErrno = row.err;
     ScopedFaults faults(file, plan);
-    Failure failure = FailureOf([&] { entries->AppendToFile(file); });
-    EXPECT_EQ(failure.code, row.code);
+    if (row.code == kDiskFull)
+      EXPECT_FILE_ERROR(entries->AppendToFile(file), kDiskFull, "Disk full");
+    else
+      EXPECT_NO_THROW(entries->AppendToFile(file));
     EXPECT_EQ(faults.counts().reserves, 1);
     EXPECT_EQ(faults.counts().closes, 1);
     if (row.code == kDiskFull) {
-      EXPECT_EQ(WithFullStop(failure.message), "Disk full.");
       EXPECT_EQ(faults.counts().writes, 0) << "nothing is written";
       EXPECT_EQ(ReadBytes(file), row.old);
     } else {
@@ -205,12 +188,12 @@ TEST_F(FaultInjectionTest, FailingCloseAfterAppendingIsReported) {
   const struct {
     const char* name;
     int err;
-    int code;  // -1: no failure
+    bool fails;  // with "Disk full"
   } rows[] = {
-      {"device error", EIO, kDiskFull},
-      {"no space (delayed allocation)", ENOSPC, kDiskFull},
-      {"quota exceeded", EDQUOT, kDiskFull},
-      {"interrupted: the descriptor is gone, nothing was lost", EINTR, -1},
+      {"device error", EIO, true},
+      {"no space (delayed allocation)", ENOSPC, true},
+      {"quota exceeded", EDQUOT, true},
+      {"interrupted: the descriptor is gone, nothing was lost", EINTR, false},
   };
   auto entries = TickedEntries(3);
   for (const auto& row : rows) {
@@ -219,7 +202,10 @@ TEST_F(FaultInjectionTest, FailingCloseAfterAppendingIsReported) {
     FaultPlan plan;
     plan.closeErrno = row.err;
     ScopedFaults faults(file, plan);
-    EXPECT_EQ(FailureOf([&] { entries->AppendToFile(file); }).code, row.code);
+    if (row.fails)
+      EXPECT_FILE_ERROR(entries->AppendToFile(file), kDiskFull, "Disk full");
+    else
+      EXPECT_NO_THROW(entries->AppendToFile(file));
     EXPECT_EQ(faults.counts().closes, 1) << "closed once, not twice";
     EXPECT_EQ(ReadBytes(file), "known entry0 entry1 entry2");
   }
@@ -232,9 +218,7 @@ TEST_F(FaultInjectionTest, DeviceThatFailsToStoreTheAppendIsReported) {
   FaultPlan plan;
   plan.syncErrno = EIO;
   ScopedFaults faults(file, plan);
-  Failure failure = FailureOf([&] { entries->AppendToFile(file); });
-  EXPECT_EQ(failure.code, kDiskFull);
-  EXPECT_EQ(WithFullStop(failure.message), "Disk full.");
+  EXPECT_FILE_ERROR(entries->AppendToFile(file), kDiskFull, "Disk full");
   EXPECT_EQ(faults.counts().syncs, 1);
   EXPECT_EQ(faults.counts().closes, 1) << "closed all the same";
 }
@@ -258,9 +242,8 @@ TEST_F(FaultInjectionTest, FileThatShrinksWhileBeingReadGivesNoList) {
   };
   ScopedFaults faults(file, plan);
   std::unique_ptr<TWordList> list;
-  Failure failure = FailureOf([&] { list = TWordList::CreateFromFile(file); });
-  EXPECT_EQ(failure.code, kReadBeyondEnd);
-  EXPECT_EQ(WithFullStop(failure.message), "Read beyond end of file.");
+  EXPECT_FILE_ERROR(list = TWordList::CreateFromFile(file), kReadBeyondEnd,
+                    "Read beyond end of file");
   EXPECT_EQ(list, nullptr);
   EXPECT_EQ(faults.counts().bytesRead, std::size_t{2 << 20});
   EXPECT_EQ(faults.counts().closes, 1);
@@ -288,16 +271,21 @@ struct ChangeCase {
   std::function<bool(const std::filesystem::path& dir, const std::filesystem::path& file)> prepare;
   std::function<bool(const std::filesystem::path& dir, const std::filesystem::path& file)> change;
   std::function<void(const std::filesystem::path& dir, const std::filesystem::path& file)> undo;
-  int code;          // of the failed append
-  int rereadCode;    // of reading the file again; -1 when that works
-  const char* skip;  // why a row is skipped; empty: the row always runs
+  int code;             // of the failed append
+  const char* message;  // of the failed append
+  bool rereadFails;     // reading the file again fails the same way
+  const char* skip;     // why a row is skipped; empty: the row always runs
 };
 void PrintTo(const ChangeCase& c, std::ostream* os) { *os << c.name; }
 
 bool Shell(const std::string& command) {
   return std::system((command + " 2>/dev/null").c_str()) == 0;
 }
-std::string Quoted(const std::filesystem::path& p) { return "'" + p.string() + "'"; }
+std::string Quoted(const std::filesystem::path& p) {
+  // Appends, not "'" + ...: gcc 12 at -O3 falsely warns (-Wrestrict) on a literal + a
+  // temporary string.
+  return std::string("'").append(p.string()).append("'");
+}
 
 class ChangedBetweenReadingAndAppending : public ::testing::TestWithParam<ChangeCase> {
  protected:
@@ -318,7 +306,9 @@ TEST_P(ChangedBetweenReadingAndAppending, AppendFailsAndLeavesEverythingAsItWas)
     std::unique_ptr<TWordList> dictionary = TWordList::CreateFromFile(file);
     if (dictionary->Words() != ReferenceExtract(old)) return kFirstReading;
     if (!c.change(dir.path(), file)) return *c.skip ? kSkipped : kMakingTheChange;
-    if (FailureOf([&] { entries->AppendToFile(file); }).code != c.code) return kAppendFails;
+    if (!ThrowsFileError(
+            "appending", [&] { entries->AppendToFile(file); }, c.code, c.message))
+      return kAppendFails;
     // The file keeps its bytes; a folder in its place stays empty; a deleted one is not
     // created again.
     const bool untouched = std::filesystem::is_regular_file(file) ? ReadBytes(file) == old
@@ -326,10 +316,10 @@ TEST_P(ChangedBetweenReadingAndAppending, AppendFailsAndLeavesEverythingAsItWas)
                                                                   : !std::filesystem::exists(file);
     if (!untouched) return kFileUntouched;
     if (entries->Words() != slots) return kListUnchanged;
-    Failure reread = FailureOf([&] {
-      if (TWordList::CreateFromFile(file)->Words() != ReferenceExtract(old)) throw FileError(9999);
-    });
-    if (reread.code != c.rereadCode) return kReadingAgain;
+    auto reread = [&] { return TWordList::CreateFromFile(file)->Words(); };
+    if (c.rereadFails ? !ThrowsFileError("reading again", reread, c.code, c.message)
+                      : reread() != ReferenceExtract(old))
+      return kReadingAgain;
     if (c.undo) {
       c.undo(dir.path(), file);
       entries->AppendToFile(file);
@@ -365,12 +355,14 @@ INSTANTIATE_TEST_SUITE_P(
                             ::mount(nullptr, dir.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY,
                                     nullptr) == 0;
                    },
-                   [](const auto& dir, const auto&) { ::umount(dir.c_str()); }, kAccessDenied, -1,
+                   [](const auto& dir, const auto&) { ::umount(dir.c_str()); }, kAccessDenied,
+                   "File access denied", false,
                    "no private mount namespace or bind mount here (needs CAP_SYS_ADMIN)"},
         ChangeCase{"MadeImmutable", nullptr,
                    [](const auto&, const auto& file) { return Shell("chattr +i " + Quoted(file)); },
                    [](const auto&, const auto& file) { Shell("chattr -i " + Quoted(file)); },
-                   kAccessDenied, -1, "chattr +i is not available on this file system"},
+                   kAccessDenied, "File access denied", false,
+                   "chattr +i is not available on this file system"},
         ChangeCase{"WriteRightTakenAway",
                    [](const auto& dir, const auto& file) {
                      // The file belongs to an unprivileged user, who then takes the write right
@@ -380,17 +372,17 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    [](const auto&, const auto& file) { return ::chmod(file.c_str(), 0444) == 0; },
                    [](const auto&, const auto& file) { ::chmod(file.c_str(), 0644); },
-                   kAccessDenied, -1,
+                   kAccessDenied, "File access denied", false,
                    "cannot hand the file to user 65534 and drop privileges here"},
         ChangeCase{"ReplacedByAFolder", nullptr,
                    [](const auto&, const auto& file) {
                      return std::filesystem::remove(file) &&
                             std::filesystem::create_directory(file);
                    },
-                   nullptr, kAccessDenied, kAccessDenied, ""},
+                   nullptr, kAccessDenied, "File access denied", true, ""},
         ChangeCase{"Deleted", nullptr,
                    [](const auto&, const auto& file) { return std::filesystem::remove(file); },
-                   nullptr, kFileNotFound, kFileNotFound, ""}),
+                   nullptr, kFileNotFound, "File not found", true, ""}),
     [](const ::testing::TestParamInfo<ChangeCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "FileError.h"
 #include "TextFile.h"
 #include "WordUnit.h"
+#include "support/ExpectFileError.h"
 #include "support/TempDir.h"
 
 namespace velmora {
@@ -30,17 +31,7 @@ namespace {
 
 using testing::ReadBytes;
 using testing::TempDir;
-
-// The code of the FileError that `op` throws, or -1 when it throws none.
-template <typename Op>
-int ErrorCodeOf(Op op) {
-  try {
-    op();
-  } catch (const FileError& e) {
-    return e.code();
-  }
-  return -1;
-}
+using testing::ThrowsFileError;
 
 TEST(FileErrorText, MessagesAndTheFullStopRule) {
   const struct {
@@ -139,28 +130,45 @@ class FileLayerTest : public ::testing::Test {
   int socket_ = -1;
 };
 
+// For a forked child: whether reading `source` and appending a word to `target` both throw
+// FileError(code, message).
+bool ReadAndAppendFail(const std::filesystem::path& source, const std::filesystem::path& target,
+                       int code, const std::string& message) {
+  const bool read = ThrowsFileError(
+      "reading", [&] { TWordList::CreateFromFile(source); }, code, message);
+  TWordList list;
+  list.Add("alpha");
+  const bool append = ThrowsFileError(
+      "appending", [&] { list.AppendToFile(target); }, code, message);
+  return read && append;
+}
+
+// A file that cannot be opened, and the error that says why.
+struct OpenFailure {
+  const char* name;
+  std::filesystem::path path;
+  int code;
+  const char* message;
+};
+
 TEST_F(FileLayerTest, OpeningForReadingFails) {
   auto file = dir.Write("plain.txt", "words");
   ASSERT_EQ(::mkfifo((dir.path() / "fifo").c_str(), 0600), 0);
   ASSERT_EQ(::symlink("loop", (dir.path() / "loop").c_str()), 0);
-  const struct {
-    const char* name;
-    std::filesystem::path path;
-    int code;
-  } rows[] = {
-      {"missing file", dir.path() / "missing.txt", kFileNotFound},
-      {"missing folder", dir.path() / "no-folder" / "file.txt", kFileNotFound},
-      {"file used as a folder", file / "inner.txt", kInvalidFilename},
-      {"name too long", dir.path() / std::string(300, 'n'), kInvalidFilename},
-      {"symbolic link loop", dir.path() / "loop", kInvalidFilename},
-      {"folder", dir.path(), kAccessDenied},
-      {"fifo without writer", dir.path() / "fifo", kAccessDenied},
-      {"endless device", "/dev/zero", kAccessDenied},
-      {"socket", Socket("socket"), kAccessDenied},
+  const OpenFailure rows[] = {
+      {"missing file", dir.path() / "missing.txt", kFileNotFound, "File not found"},
+      {"missing folder", dir.path() / "no-folder" / "file.txt", kFileNotFound, "File not found"},
+      {"file used as a folder", file / "inner.txt", kInvalidFilename, "Invalid filename"},
+      {"name too long", dir.path() / std::string(300, 'n'), kInvalidFilename, "Invalid filename"},
+      {"symbolic link loop", dir.path() / "loop", kInvalidFilename, "Invalid filename"},
+      {"folder", dir.path(), kAccessDenied, "File access denied"},
+      {"fifo without writer", dir.path() / "fifo", kAccessDenied, "File access denied"},
+      {"endless device", "/dev/zero", kAccessDenied, "File access denied"},
+      {"socket", Socket("socket"), kAccessDenied, "File access denied"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
-    EXPECT_EQ(ErrorCodeOf([&] { TWordList::CreateFromFile(row.path); }), row.code);
+    EXPECT_FILE_ERROR(TWordList::CreateFromFile(row.path), row.code, row.message);
   }
 }
 
@@ -170,24 +178,20 @@ TEST_F(FileLayerTest, OpeningForAppendingFailsAndWritesNothing) {
   ASSERT_EQ(::symlink("/dev/null", (dir.path() / "link to a device").c_str()), 0);
   auto list = std::make_unique<TWordList>();
   list->Add("alpha");
-  const struct {
-    const char* name;
-    std::filesystem::path path;
-    int code;
-  } rows[] = {
-      {"missing file", dir.path() / "missing.txt", kFileNotFound},
-      {"file used as a folder", file / "inner.txt", kInvalidFilename},
-      {"folder", dir.path(), kAccessDenied},
-      {"fifo", dir.path() / "fifo", kAccessDenied},
-      {"socket", Socket("socket"), kAccessDenied},
+  const OpenFailure rows[] = {
+      {"missing file", dir.path() / "missing.txt", kFileNotFound, "File not found"},
+      {"file used as a folder", file / "inner.txt", kInvalidFilename, "Invalid filename"},
+      {"folder", dir.path(), kAccessDenied, "File access denied"},
+      {"fifo", dir.path() / "fifo", kAccessDenied, "File access denied"},
+      {"socket", Socket("socket"), kAccessDenied, "File access denied"},
       // Only files: words appended to a device would be gone.
-      {"device that takes any bytes", "/dev/null", kAccessDenied},
-      {"device that is always full", "/dev/full", kAccessDenied},
-      {"link to a device", dir.path() / "link to a device", kAccessDenied},
+      {"device that takes any bytes", "/dev/null", kAccessDenied, "File access denied"},
+      {"device that is always full", "/dev/full", kAccessDenied, "File access denied"},
+      {"link to a device", dir.path() / "link to a device", kAccessDenied, "File access denied"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
-    EXPECT_EQ(ErrorCodeOf([&] { list->AppendToFile(row.path); }), row.code);
+    EXPECT_FILE_ERROR(list->AppendToFile(row.path), row.code, row.message);
   }
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "missing.txt"));
   EXPECT_EQ(ReadBytes(file), "words");
@@ -202,28 +206,11 @@ TEST_F(FileLayerTest, UnreadableAndReadOnlyFilesAreDenied) {
   ASSERT_EQ(::chmod(readOnly.c_str(), 0644), 0);
   int result = RunInChild([&] {
     if (!testing::DropPrivileges()) return 200;
-    int read = ErrorCodeOf([&] { TWordList::CreateFromFile(file); });
-    TWordList list;
-    list.Add("alpha");
-    int append = ErrorCodeOf([&] { list.AppendToFile(readOnly); });
-    return read == kAccessDenied && append == kAccessDenied ? 0 : 1;
+    return ReadAndAppendFail(file, readOnly, kAccessDenied, "File access denied") ? 0 : 1;
   });
   if (result == 200) GTEST_SKIP() << "cannot drop privileges to user 65534 here";
   EXPECT_EQ(result, 0);
   EXPECT_EQ(ReadBytes(readOnly), "known");
-}
-
-TEST_F(FileLayerTest, ImmutableFileRefusesTheAppend) {
-  auto file = dir.Write("known.txt", "known");
-  std::string chattr = "chattr +i '" + file.string() + "' 2>/dev/null";
-  if (std::system(chattr.c_str()) != 0)
-    GTEST_SKIP() << "chattr +i is not available on this file system";
-  TWordList list;
-  list.Add("alpha");
-  int code = ErrorCodeOf([&] { list.AppendToFile(file); });
-  std::system(("chattr -i '" + file.string() + "'").c_str());
-  EXPECT_EQ(code, kAccessDenied);
-  EXPECT_EQ(ReadBytes(file), "known");
 }
 
 TEST_F(FileLayerTest, TooManyOpenFiles) {
@@ -234,14 +221,12 @@ TEST_F(FileLayerTest, TooManyOpenFiles) {
     if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) return 200;
     // Throw once while descriptors are free: the undefined-behaviour checker reads
     // /proc/self/maps the first time it checks a FileError, which it cannot do later.
-    ErrorCodeOf([] { throw FileError(kTooManyOpenFiles); });
+    (void)ThrowsFileError(
+        "throwing", [] { throw FileError(kTooManyOpenFiles); }, kTooManyOpenFiles,
+        "Too many open files");
     while (::open("/dev/null", O_RDONLY) >= 0) {
     }
-    TWordList list;
-    list.Add("alpha");
-    int read = ErrorCodeOf([&] { TWordList::CreateFromFile(file); });
-    int append = ErrorCodeOf([&] { list.AppendToFile(file); });
-    return read == kTooManyOpenFiles && append == kTooManyOpenFiles ? 0 : 1;
+    return ReadAndAppendFail(file, file, kTooManyOpenFiles, "Too many open files") ? 0 : 1;
   });
   if (result == 200) GTEST_SKIP() << "cannot lower RLIMIT_NOFILE here";
   EXPECT_EQ(result, 0);
@@ -284,7 +269,9 @@ TEST_F(FileLayerTest, DiskTooFullForTheWholeAppendWritesNothing) {
       }
       TWordList list;
       for (int i = 0; i < 10000; ++i) list.Add("word" + std::to_string(i));  // 88890 bytes
-      if (ErrorCodeOf([&] { list.AppendToFile(file); }) != kDiskFull) return 1;
+      if (!ThrowsFileError(
+              "appending", [&] { list.AppendToFile(file); }, kDiskFull, "Disk full"))
+        return 1;
       if (ReadBytes(file) != "known") return 2;
       if (list.Count() != 10000) return 3;
       // With room made, the same list goes in whole.
@@ -309,7 +296,10 @@ TEST_F(FileLayerTest, DiskFullPartWayKeepsWhatWasWritten) {
     if (::setrlimit(RLIMIT_FSIZE, &fsize) != 0) return 200;
     TWordList list;
     for (int i = 0; i < 50000; ++i) list.Add("word" + std::to_string(i));
-    return ErrorCodeOf([&] { list.AppendToFile(file); }) == kDiskFull ? 0 : 1;
+    return ThrowsFileError(
+               "appending", [&] { list.AppendToFile(file); }, kDiskFull, "Disk full")
+               ? 0
+               : 1;
   });
   if (result == 200) GTEST_SKIP() << "cannot lower RLIMIT_FSIZE here";
   EXPECT_EQ(result, 0);
@@ -325,11 +315,11 @@ TEST_F(FileLayerTest, FileThatShrinksWhileBeingRead) {
   std::vector<char> buffer(1 << 20);
   ASSERT_EQ(reader.Read(buffer.data(), buffer.size()), buffer.size());
   std::filesystem::resize_file(file, 1 << 19);
-  EXPECT_EQ(ErrorCodeOf([&] {
-              while (reader.Read(buffer.data(), buffer.size()) > 0) {
-              }
-            }),
-            kReadBeyondEnd);
+  auto readToTheEnd = [&] {
+    while (reader.Read(buffer.data(), buffer.size()) > 0) {
+    }
+  };
+  EXPECT_FILE_ERROR(readToTheEnd(), kReadBeyondEnd, "Read beyond end of file");
 }
 
 TEST_F(FileLayerTest, AFailedReadReleasesTheFileAndKeepsNothingOpen) {
@@ -340,7 +330,10 @@ TEST_F(FileLayerTest, AFailedReadReleasesTheFileAndKeepsNothingOpen) {
     rlimit limit{64, 64};
     if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) return 200;
     for (int i = 0; i < 1000; ++i)
-      if (ErrorCodeOf([&] { TWordList::CreateFromFile(folder); }) != kAccessDenied) return 1;
+      if (!ThrowsFileError(
+              "reading a folder", [&] { TWordList::CreateFromFile(folder); }, kAccessDenied,
+              "File access denied"))
+        return 1;
     return 0;
   });
   if (result == 200) GTEST_SKIP() << "cannot lower RLIMIT_NOFILE here";

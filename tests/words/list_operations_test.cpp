@@ -20,6 +20,7 @@
 #include "FileError.h"
 #include "TextFile.h"
 #include "WordUnit.h"
+#include "support/ExpectFileError.h"
 #include "support/MemoryResultList.h"
 #include "support/TempDir.h"
 
@@ -186,8 +187,10 @@ TEST(Append, LargeListInOneGo) {
   Words words;
   std::string expected = "start";
   for (int i = 0; i < 100000; ++i) {
-    words.push_back("w" + std::to_string(i));
-    expected += " w" + std::to_string(i);
+    // Appends, not "w" + ...: gcc 12 at -O3 falsely warns (-Wrestrict) on a literal + a
+    // temporary string.
+    words.push_back(std::string("w").append(std::to_string(i)));
+    expected.append(" ").append(words.back());
   }
   ListOf(words)->AppendToFile(file);
   EXPECT_EQ(testing::ReadBytes(file), expected);
@@ -305,13 +308,7 @@ TEST(Append, MissingFileIsNotCreated) {
   TempDir dir;
   auto file = dir.path() / "missing.txt";
   auto list = ListOf({"alpha"});
-  try {
-    list->AppendToFile(file);
-    FAIL() << "appending to a missing file succeeded";
-  } catch (const FileError& e) {
-    EXPECT_EQ(e.code(), kFileNotFound);
-    EXPECT_STREQ(e.what(), "File not found");
-  }
+  EXPECT_FILE_ERROR(list->AppendToFile(file), kFileNotFound, "File not found");
   EXPECT_FALSE(std::filesystem::exists(file));
   EXPECT_EQ(list->Words(), (Words{"alpha"}));
 }

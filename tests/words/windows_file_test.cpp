@@ -11,6 +11,7 @@
 #include "FileError.h"
 #include "TextFile.h"
 #include "WordUnit.h"
+#include "support/ExpectFileError.h"
 #include "support/TempDir.h"
 
 namespace velmora {
@@ -41,17 +42,6 @@ class OtherHandle {
 };
 
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-
-// Code and message of the FileError that `op` throws; code -1 when it throws none.
-template <typename Op>
-std::pair<int, std::string> ErrorOf(Op op) {
-  try {
-    op();
-  } catch (const FileError& e) {
-    return {e.code(), e.what()};
-  }
-  return {-1, ""};
-}
 
 class WindowsFileTest : public ::testing::Test {
  protected:
@@ -137,7 +127,7 @@ TEST_F(WindowsFileTest, FailuresCarryTheSystemsCodes) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
-    auto [code, message] = ErrorOf([&] {
+    auto attempt = [&] {
       if (row.op == Op::kRead) {
         TWordList::CreateFromFile(row.path);
       } else {
@@ -145,9 +135,8 @@ TEST_F(WindowsFileTest, FailuresCarryTheSystemsCodes) {
         list.Add("alpha");
         list.AppendToFile(row.path);
       }
-    });
-    EXPECT_EQ(code, row.code);
-    EXPECT_EQ(message, row.message);
+    };
+    EXPECT_FILE_ERROR(attempt(), row.code, row.message);
   }
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "missing.txt")) << "an append never creates";
   EXPECT_EQ(ReadBytes(plain), "known");
@@ -162,10 +151,8 @@ TEST_F(WindowsFileTest, ReadOnlyFileRefusesTheAppend) {
   }
   TWordList list;
   list.Add("alpha");
-  auto [code, message] = ErrorOf([&] { list.AppendToFile(file); });
+  EXPECT_FILE_ERROR(list.AppendToFile(file), 5, "File access denied");
   SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_NORMAL);
-  EXPECT_EQ(code, 5);
-  EXPECT_EQ(message, "File access denied");
   EXPECT_EQ(ReadBytes(file), "known");
 }
 
