@@ -31,6 +31,9 @@ class TLabel : public QLabel {
  public:
   using QLabel::QLabel;
   void SetCaption(const QString& caption);
+
+ signals:
+  void CaptionChanged();
 };
 
 // A push button that shows a picture instead of a text.
