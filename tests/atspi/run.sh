@@ -50,8 +50,10 @@ done
 
 # Qt talks to the accessibility bus only when told a screen reader runs, or always with this.
 export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_QPA_PLATFORM=xcb
-# The sanitized build: leaks of the X and D-Bus libraries are theirs, not the program's.
-export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
+# The sanitized build on X: the X keyboard library hands strndup a buffer without a final
+# zero, which strict string checks take for an overflow, and the leaks of the X and D-Bus
+# libraries are theirs, not the program's.
+export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}strict_string_checks=0:detect_leaks=0
 
 for which in full 0.5; do
   /usr/bin/python3 tests/atspi/check.py "$program" "$which"
