@@ -321,7 +321,8 @@ class TAccessibleCheckList : public QAccessibleWidget, public QAccessibleTableIn
     if (entries_.empty()) return;
     std::map<int, QAccessible::Id> moved;
     for (const auto& [row, id] : entries_) {
-      const auto* entry = static_cast<const TAccessibleEntry*>(QAccessible::accessibleInterface(id));
+      const auto* entry =
+          static_cast<const TAccessibleEntry*>(QAccessible::accessibleInterface(id));
       if (entry && entry->Row() >= 0 && moved.emplace(entry->Row(), id).second) continue;
       QAccessible::deleteAccessibleInterface(id);
     }
@@ -359,8 +360,7 @@ void SetAccessibleNames(QWidget& form) {
     if (!control) continue;
     const QString own = control->accessibleDescription();
     auto describe = [label, control, own] {
-      control->setAccessibleDescription(own.isEmpty() ? label->text()
-                                                      : label->text() + ". " + own);
+      control->setAccessibleDescription(own.isEmpty() ? label->text() : label->text() + ". " + own);
     };
     describe();
     QObject::connect(label, &TLabel::CaptionChanged, control, describe);
@@ -369,7 +369,8 @@ void SetAccessibleNames(QWidget& form) {
 
 void NotifyEntriesChanged(TCheckListBox& list, int first, int last, const QList<int>& roles) {
   if (!QAccessible::isActive()) return;
-  if (auto* accessible = dynamic_cast<TAccessibleCheckList*>(QAccessible::queryAccessibleInterface(&list)))
+  if (auto* accessible =
+          dynamic_cast<TAccessibleCheckList*>(QAccessible::queryAccessibleInterface(&list)))
     accessible->EntriesChanged(first, last, roles);
 }
 

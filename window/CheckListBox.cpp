@@ -187,7 +187,11 @@ void TCheckListBox::focusInEvent(QFocusEvent* event) {
   // under the focus frame is told next, so that a screen reader is on the entry that the
   // space bar ticks and hears its tick change.
   QMetaObject::invokeMethod(
-      this, [this] { if (hasFocus()) NotifyCurrentEntryFocused(*this); }, Qt::QueuedConnection);
+      this,
+      [this] {
+        if (hasFocus()) NotifyCurrentEntryFocused(*this);
+      },
+      Qt::QueuedConnection);
 }
 
 void TCheckListBox::keyPressEvent(QKeyEvent* event) {

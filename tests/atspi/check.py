@@ -223,9 +223,22 @@ def run(program, build):
                 check(unticked.getRole() == pyatspi.ROLE_CHECK_BOX and
                       "checked" not in states(unticked),
                       "unticked entry: %s" % describe(unticked))
+
+        # ---- "Cancel and exit" by its action: the program ends cleanly ----
+        exit_button = one(found, pyatspi.ROLE_PUSH_BUTTON, "Cancel and exit")
+        action = exit_button.queryAction()
+        names = [action.getName(i) for i in range(action.nActions)]
+        check("Press" in names, "Cancel and exit: actions %r" % names)
+        action.doAction(names.index("Press"))
+        try:
+            status = process.wait(20)
+        except subprocess.TimeoutExpired:
+            raise Failure("the program did not end after Cancel and exit")
+        check(status == 0, "the program ended with status %d" % status)
         print("%s: all AT-SPI checks passed" % build)
     finally:
-        process.terminate()
+        if process.poll() is None:
+            process.terminate()
         try:
             process.wait(10)
         except subprocess.TimeoutExpired:

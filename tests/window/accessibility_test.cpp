@@ -9,12 +9,12 @@
 // The events assistive technology would get are recorded by an update handler. Qt sends them
 // only while accessibility is active, which on the offscreen platform nothing but the
 // platform's own switch turns on: the one use of Qt's private headers here.
-#include <QAccessible>
-#include <QApplication>
-#include <QTest>
 #include <QtGui/private/qguiapplication_p.h>
 #include <QtGui/qpa/qplatformaccessibility.h>
 #include <QtGui/qpa/qplatformintegration.h>
+#include <QAccessible>
+#include <QApplication>
+#include <QTest>
 
 #include <functional>
 #include <set>
