@@ -57,13 +57,24 @@ QWidget* CountedControl(const QWidget& label) {
   return nullptr;
 }
 
+// The counter label that counts for `control`, if any.
+QWidget* CounterOf(const QWidget& control) {
+  for (const TCounter& counter : kCounters)
+    if (control.objectName() == QLatin1String(counter.control))
+      return control.window()->findChild<QWidget*>(counter.label);
+  return nullptr;
+}
+
 // A counter label: read out by its text, like any label, and related to the control it
 // counts for.
 //
-// Qt's relations know labels and the controls they name (Label, Labelled) and controllers,
-// nothing that describes a control. The counter says "label for" its control; the control
-// itself does not say "labelled by" the counter, as a screen reader would then read the count
-// in place of the control's own name. The control's description carries the count instead.
+// Qt 6.4's relations know labels and the controls they name (Label, Labelled) and
+// controllers, nothing that describes a control. Each counter says "label for" its control,
+// and each control's description starts with the count. The edit boxes do not say "labelled
+// by" their counters: screen readers would read the count in place of the box's name, and
+// they read the description when the box takes the focus. The list does (TAccessibleCheckList):
+// the focus goes on to an entry at once, and of the list around it a screen reader reads its
+// label, not its description.
 class TAccessibleCounter : public QAccessibleWidget {
  public:
   explicit TAccessibleCounter(TLabel* label) : QAccessibleWidget(label, QAccessible::StaticText) {}
@@ -240,6 +251,19 @@ class TAccessibleCheckList : public QAccessibleWidget, public QAccessibleTableIn
     if (!isValid()) return nullptr;
     const QModelIndex current = List()->currentIndex();
     return current.isValid() ? child(current.row()) : nullptr;
+  }
+
+  // Labelled by the counter, so that a screen reader entering the list hears the count.
+  QList<QPair<QAccessibleInterface*, QAccessible::Relation>> relations(
+      QAccessible::Relation match) const override {
+    auto relations = QAccessibleWidget::relations(match);
+    if ((match & QAccessible::Label) && isValid()) {
+      if (QWidget* counter = CounterOf(*List())) {
+        if (QAccessibleInterface* label = QAccessible::queryAccessibleInterface(counter))
+          relations.append({label, QAccessible::Label});
+      }
+    }
+    return relations;
   }
 
   // QAccessibleTableInterface

@@ -162,8 +162,13 @@ def run(program, build):
             check(control.name in relations(label).get("label-for", []),
                   "label %r: relations %r, not a label for %r" % (count, relations(label),
                                                                   control.name))
-            print("  %r: description %r; label %r: %r" % (control.name, control.description,
-                                                          count, relations(label)))
+            # The list is labelled by its counter too: its entry takes the focus, and of the
+            # list around it a screen reader reads the label.
+            labels = relations(control).get("labelled-by", [])
+            check((count in labels) == (control is listbox),
+                  "%r: labelled by %r" % (control.name, labels))
+            print("  %r: description %r, labelled by %r; label %r: %r" %
+                  (control.name, control.description, labels, count, relations(label)))
 
         # ---- The entries before any tick changes ----
         check(listbox.childCount == len(WORDS), "the list has %d children" % listbox.childCount)

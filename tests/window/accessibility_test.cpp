@@ -372,7 +372,7 @@ TEST_P(AccessibilityTest, TabbingIntoTheListFocusesTheCurrentEntry) {
 }
 
 // Each counter is "label for" the control it counts for, whose description starts with the
-// count and follows it; the control keeps its name.
+// count and follows it; the control keeps its name. The list is labelled by its counter.
 TEST_P(AccessibilityTest, CountersDescribeTheControlsTheyCount) {
   const struct {
     TLabel* label;
@@ -398,6 +398,12 @@ TEST_P(AccessibilityTest, CountersDescribeTheControlsTheyCount) {
       for (const auto& [target, relation] : Accessible(row.label)->relations(QAccessible::Labelled))
         related |= target == Accessible(row.control) && relation == QAccessible::Labelled;
       EXPECT_TRUE(related) << "label for " << row.name;
+      // Only the list, whose entry takes the focus, is labelled by its counter: a screen
+      // reader reads the count for the list around the entry, and the edit boxes' names.
+      bool labelled = false;
+      for (const auto& [label, relation] : Accessible(row.control)->relations(QAccessible::Label))
+        labelled |= label == Accessible(row.label) && relation == QAccessible::Label;
+      EXPECT_EQ(labelled, row.control == form->CheckListBox1);
     }
   };
   check(false);
