@@ -33,6 +33,7 @@ class TLabel : public QLabel {
   void SetCaption(const QString& caption);
 
  signals:
+  // SetCaption put a new text (what the counted control's accessible description follows).
   void CaptionChanged();
 };
 
