@@ -7,6 +7,7 @@ set -euo pipefail
 packages=(
   cmake make g++ pkg-config
   qt6-base-dev libgl-dev
+  qt6-base-private-dev  # the accessibility test turns on the offscreen platform's accessibility
   libgtest-dev libgmock-dev libbenchmark-dev
   e2fsprogs  # chattr, for the immutable-file tests
   "$@"

@@ -49,5 +49,10 @@ scripts/windows-tests.sh
 scripts/package-tests.sh
 
 # ---------------------------------------------------------------------------------------------
+# Screen readers: the window of each build on a real AT-SPI bus (its own Xvfb, session bus and
+# accessibility bus), explored and ticked as a screen reader meets it. Seconds.
+tests/atspi/run.sh build-test
+
+# ---------------------------------------------------------------------------------------------
 # The test suite of the sanitized build, last, so that its summary closes the output.
 ctest --test-dir build-test --output-on-failure -j"$(nproc)"

@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
+#include "Accessibility.h"
 #include "Encoding.h"
 
 namespace velmora {
@@ -180,6 +181,19 @@ QRect TCheckListBox::CheckBoxRect(int index) const {
   return style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, this);
 }
 
+void TCheckListBox::focusInEvent(QFocusEvent* event) {
+  QListView::focusInEvent(event);
+  // Qt tells assistive technology that the list has the focus once this returns; the entry
+  // under the focus frame is told next, so that a screen reader is on the entry that the
+  // space bar ticks and hears its tick change.
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        if (hasFocus()) NotifyCurrentEntryFocused(*this);
+      },
+      Qt::QueuedConnection);
+}
+
 void TCheckListBox::keyPressEvent(QKeyEvent* event) {
   // The handler sees the key first; it does not consume it, so the list's own handling
   // (moving the selection, toggling a tick) still takes place.
@@ -228,6 +242,8 @@ void TCheckListBox::mouseDoubleClickEvent(QMouseEvent* event) {
 
 void TCheckListBox::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
                                 const QList<int>& roles) {
+  // Assistive technology hears of changed ticks and texts whichever way the view repaints.
+  NotifyEntriesChanged(*this, topLeft.row(), bottomRight.row(), roles);
   // A tick never changes the size of a row, yet QListView lays out every row again on any
   // change of data, and for a range of rows the item view looks at each row's rectangle:
   // with a million entries either costs more than the tick itself. Repainting is all a

@@ -108,6 +108,7 @@ class TCheckListBox : public QListView, public TResultList {
   void KeyDown(int key);
 
  protected:
+  void focusInEvent(QFocusEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;

@@ -39,6 +39,7 @@ void ShowChosenPath(QLineEdit& edit, const QString& path) {
 void TLabel::SetCaption(const QString& caption) {
   setText(caption);
   adjustSize();
+  emit CaptionChanged();
 }
 
 TForm1::TForm1(TFormBuild build, QWidget* parent)
@@ -55,6 +56,7 @@ TForm1::TForm1(TFormBuild build, QWidget* parent)
   setFixedSize(386, 502);
   move(build_.position);
 
+  InstallAccessibleInterfaces();
   CreateControls();
   ApplyLayout();
   ConnectHandlers();

@@ -31,6 +31,10 @@ class TLabel : public QLabel {
  public:
   using QLabel::QLabel;
   void SetCaption(const QString& caption);
+
+ signals:
+  // SetCaption put a new text (what the counted control's accessible description follows).
+  void CaptionChanged();
 };
 
 // A push button that shows a picture instead of a text.

@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# The window of each build on a real AT-SPI bus, as a screen reader meets it: starts its own
+# X server (Xvfb), a private session bus and the accessibility bus (at-spi-bus-launcher, which
+# starts at-spi2-registryd), then runs tests/atspi/check.py against both builds. Installs what
+# it needs; leaves nothing running.
+# Usage: tests/atspi/run.sh [BUILD_DIR]   (default build-test; atspi_window must be built)
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+
+build=${1:-build-test}
+program=$PWD/$build/bin/atspi_window
+[[ -x "$program" ]] || { echo "atspi: $program is not built" >&2; exit 1; }
+scripts/deps.sh xvfb xdotool dbus-daemon at-spi2-core python3-pyatspi gir1.2-atspi-2.0
+
+work=$(mktemp -d /tmp/velmora-atspi.XXXXXX)
+pids=()
+cleanup() {
+  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# A display of our own: the first free number from 90 on.
+display=90
+while [[ -e /tmp/.X11-unix/X$display || -e /tmp/.X$display-lock ]]; do display=$((display + 1)); done
+Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do [[ -e /tmp/.X11-unix/X$display ]] && break; sleep 0.1; done
+[[ -e /tmp/.X11-unix/X$display ]] || { cat "$work/xvfb.log" >&2; exit 1; }
+
+mkdir -m 700 "$work/runtime"
+export DISPLAY=:$display XDG_RUNTIME_DIR=$work/runtime
+unset AT_SPI_BUS_ADDRESS WAYLAND_DISPLAY
+
+# A private session bus, and the accessibility bus on it.
+dbus-daemon --session --fork --nopidfile --print-address=3 --print-pid=4 \
+  3>"$work/bus-address" 4>"$work/bus-pid"
+pids+=("$(cat "$work/bus-pid")")
+DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$work/bus-address")
+export DBUS_SESSION_BUS_ADDRESS
+/usr/libexec/at-spi-bus-launcher --launch-immediately >"$work/bus-launcher.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do
+  dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress \
+    >/dev/null 2>&1 && break
+  sleep 0.1
+done
+
+# Qt talks to the accessibility bus only when told a screen reader runs, or always with this.
+export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_QPA_PLATFORM=xcb
+# The sanitized build on X: the X keyboard library hands strndup a buffer without a final
+# zero, which strict string checks take for an overflow, and the leaks of the X and D-Bus
+# libraries are theirs, not the program's.
+export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}strict_string_checks=0:detect_leaks=0
+
+for which in full 0.5; do
+  /usr/bin/python3 tests/atspi/check.py "$program" "$which"
+done
