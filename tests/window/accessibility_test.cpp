@@ -427,6 +427,5 @@ TEST_P(AccessibilityTest, CountersDescribeTheControlsTheyCount) {
 
 INSTANTIATE_TEST_SUITE_P(Builds, AccessibilityTest, ::testing::ValuesIn(kBuilds), BuildName);
 
-
 }  // namespace
 }  // namespace velmora::testing
