@@ -55,7 +55,7 @@ TForm1::TForm1(TFormBuild build, QWidget* parent)
 TForm1::~TForm1() = default;
 
 void TForm1::CreateControls() {
-  auto named = [this](auto* widget, const char* name) {
+  auto named = [](auto* widget, const char* name) {
     widget->setObjectName(name);
     return widget;
   };

@@ -183,7 +183,7 @@ class SessionLeakTest : public ::testing::TestWithParam<BuildCase> {};
 TEST_P(SessionLeakTest, WholeSessionLeavesNothingBehind) {
 #ifndef VELMORA_LEAK_CHECK
   GTEST_SKIP() << "not built with AddressSanitizer/LeakSanitizer (VELMORA_SANITIZE=ON)";
-#else
+#endif
   Session s;
   std::string pattern =
       (std::filesystem::temp_directory_path() / "velmora-session-XXXXXX").string();
@@ -209,6 +209,7 @@ TEST_P(SessionLeakTest, WholeSessionLeavesNothingBehind) {
 
   // Everything the session made is gone now; what is still reachable (Qt's own caches) is
   // no leak. Third-party leaks are suppressed by tests/lsan.supp, never ours.
+#ifdef VELMORA_LEAK_CHECK
   EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0) << "LeakSanitizer found leaks (see above)";
 #endif
 }
