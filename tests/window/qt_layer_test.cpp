@@ -257,9 +257,6 @@ TEST_F(WindowTest, PathsKeepSpacesAndNonAsciiLetters) {
   EXPECT_TRUE(QFileInfo::exists(name));
 }
 
-}  // namespace
-}  // namespace velmora::testing
-
 // ---- Handlers and the signal's arguments ----
 
 // A handler takes all of the signal's arguments, its first few or none; whichever it takes,
@@ -282,3 +279,6 @@ TEST_F(WindowTest, HandlerTakesTheSignalsArgumentsItsFirstFewOrNone) {
   EXPECT_EQ(calls, std::vector<std::string>({"both 3 1", "first 3", "none"}));
   EXPECT_EQ(desktop.Errors(), QStringList({"File not found."}));
 }
+
+}  // namespace
+}  // namespace velmora::testing
