@@ -43,6 +43,7 @@ TSeams& Seams();
 class TApplication : public QApplication {
   Q_OBJECT
  public:
+  // Also keeps Qt's own settings (those of its file dialog) from being read or stored.
   TApplication(int& argc, char** argv);
 
   // The title names the program and captions every message and error box.
