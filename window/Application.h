@@ -84,7 +84,7 @@ class TGuardedHandler {
   explicit TGuardedHandler(Handler handler) : handler_(std::move(handler)) {}
 
   template <typename... Args>
-    requires std::is_invocable_v<const Handler&, Args...>
+  requires std::is_invocable_v<const Handler&, Args...>
   void operator()(Args&&... args) const noexcept {
     try {
       handler_(std::forward<Args>(args)...);

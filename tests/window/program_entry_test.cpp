@@ -16,8 +16,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <ostream>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -32,7 +32,9 @@
 #endif
 
 // Failure messages show Qt's values as text.
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QString& text, std::ostream* os) {
+  *os << '"' << text.toStdString() << '"';
+}
 inline void PrintTo(const QStringList& list, std::ostream* os) {
   *os << '{' << list.join(", ").toStdString() << '}';
 }
@@ -143,8 +145,8 @@ TEST(ProgramEntryTest, QtOptionsOnTheCommandLineChangeNothing) {
   Qt::LayoutDirection direction = Qt::RightToLeft;
   QString style;
   const int exitCode = RunProgramWith(
-      {"velmora", "-qwindowgeometry", "200x100+5+6", "-reverse", "-style", "windows"},
-      FullBuild(), [&](TForm1& form) {
+      {"velmora", "-qwindowgeometry", "200x100+5+6", "-reverse", "-style", "windows"}, FullBuild(),
+      [&](TForm1& form) {
         arguments = QCoreApplication::arguments();
         position = form.pos();
         size = form.size();
