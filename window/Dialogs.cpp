@@ -110,10 +110,11 @@ TInputDialog::TInputDialog(const QString& caption, const QString& prompt, const 
   setMinimumWidth(320);
   input_->setFocus();
 
-  // One line, elided in the middle where it would be wider than most of the screen; a long
-  // prompt is cut to a few thousand characters first, so that measuring it stays quick.
+  // One line, elided in the middle where it would be wider than half the screen (a dialog
+  // is never sized wider than two thirds of it); a long prompt is cut to a few thousand
+  // characters first, so that measuring it stays quick.
   const QScreen* screen = QGuiApplication::primaryScreen();
-  const int widest = screen ? screen->availableGeometry().width() * 3 / 4 : 600;
+  const int widest = screen ? screen->availableGeometry().width() / 2 : 600;
   prompt_->setText(prompt_->fontMetrics().elidedText(CutInTheMiddle(prompt, kLongestText / 16),
                                                      Qt::ElideMiddle, widest));
   input_->setAccessibleName(prompt_->text());

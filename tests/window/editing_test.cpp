@@ -266,7 +266,9 @@ TEST_F(EditingTest, EntryOfAnyLengthIsShownElidedAndKeptWhole) {
   desktop.promptAnswers.push_back([&](TInputDialog& dialog) {
     field = dialog.Input()->text();
     prompt = dialog.Prompt()->text();
+    dialog.show();
     EXPECT_LE(dialog.width(), QGuiApplication::primaryScreen()->availableGeometry().width());
+    EXPECT_GE(dialog.Prompt()->width(), dialog.Prompt()->sizeHint().width()) << "not cut off";
     return PressOk(dialog);
   });
   PressKey(Qt::Key_Return);
