@@ -13,7 +13,7 @@ namespace {
 // The text a row shows. A row holds far fewer characters than this, so the view elides the
 // cut text just as it would elide the whole entry; converting, measuring and drawing it then
 // cost the same for an entry of any length. The entry itself stays whole.
-constexpr std::size_t kShownBytes = 1024;
+constexpr std::size_t kShownBytes = 256;
 
 QString ShownText(const std::string& text) {
   if (text.size() <= kShownBytes) return TextToQString(text);
