@@ -208,8 +208,10 @@ void TForm1::ChooseFile(TOpenDialog& dialog, QLineEdit& edit, std::unique_ptr<TW
   const QString shownPath = edit.text(), shownHint = edit.toolTip();
   ShowChosenPath(edit, dialog.FileName);
   // The window paints itself once now, without the closed dialog and with the new path,
-  // before reading the file blocks it.
+  // before reading the file blocks it. A repaint of the window does not reach into the
+  // list's viewport, which is repainted on its own.
   repaint();
+  CheckListBox1->viewport()->repaint();
   try {
     list = LoadChosenFile(dialog);
   } catch (...) {

@@ -6,7 +6,6 @@
 #include <QTest>
 
 #include <algorithm>
-#include <utility>
 #include <vector>
 
 #include "Application.h"
@@ -315,16 +314,26 @@ INSTANTIATE_TEST_SUITE_P(Builds, HeldFileTest, ::testing::ValuesIn(kBuilds),
 
 // ---- Painting while a file is read ----
 
-// Records what Edit1 and Label1 showed each time Edit1 was painted.
+// Records what Edit1 and Label1 showed each time Edit1, a button or the list was painted.
 class PaintRecorder : public QObject {
  public:
-  explicit PaintRecorder(TForm1& form) : form_(form) { form.Edit1->installEventFilter(this); }
-  std::vector<std::pair<QString, QString>> paints;
+  explicit PaintRecorder(TForm1& form) : form_(form) {
+    for (QWidget* widget : {static_cast<QWidget*>(form.Edit1), static_cast<QWidget*>(form.Button3),
+                            form.CheckListBox1->viewport()})
+      widget->installEventFilter(this);
+  }
+  struct Paint {
+    QObject* widget;
+    QString path;
+    QString count;
+    bool operator==(const Paint&) const = default;
+  };
+  std::vector<Paint> paints;
 
  protected:
-  bool eventFilter(QObject*, QEvent* event) override {
+  bool eventFilter(QObject* widget, QEvent* event) override {
     if (event->type() == QEvent::Paint)
-      paints.emplace_back(form_.Edit1->text(), form_.Label1->text());
+      paints.push_back({widget, form_.Edit1->text(), form_.Label1->text()});
     return false;
   }
 
@@ -339,9 +348,14 @@ TEST_F(WorkflowTest, WindowPaintsTheChosenPathBeforeReadingTheFile) {
   PaintRecorder recorder(*form);
   ChooseDictionary(dictionary);
   EXPECT_EQ(form->Label1->text(), "2 items found");
-  const std::pair<QString, QString> beforeReading{QStringFromPath(dictionary), "No file loaded"};
-  EXPECT_NE(std::find(recorder.paints.begin(), recorder.paints.end(), beforeReading),
-            recorder.paints.end());
+  const QString path = QStringFromPath(dictionary);
+  for (QObject* widget : {static_cast<QObject*>(form->Edit1), static_cast<QObject*>(form->Button3),
+                          static_cast<QObject*>(form->CheckListBox1->viewport())}) {
+    SCOPED_TRACE(widget->objectName().isEmpty() ? "list" : widget->objectName().toStdString());
+    const PaintRecorder::Paint beforeReading{widget, path, "No file loaded"};
+    EXPECT_NE(std::find(recorder.paints.begin(), recorder.paints.end(), beforeReading),
+              recorder.paints.end());
+  }
 }
 
 }  // namespace
