@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The result list at a million entries, measured through the real window and model on the
 // offscreen platform: filling and ticking all, "Select all", "Invert", one tick by the mouse
-// with its counter update, deleting an entry, and "Add and save".
+// with its counter update, deleting an entry, and "Add and save"; and one entry of 150 MB
+// shown and ticked.
 //
 //   build/bin/window_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
@@ -15,6 +16,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Application.h"
 #include "Encoding.h"
@@ -157,12 +159,54 @@ void BM_AddAndSave(benchmark::State& state) {
     state.SkipWithError("the dictionary did not grow");
 }
 
+// One entry of 150 MB, a single run of letters, shown and ticked as a short word is.
+const std::string& LongEntry() {
+  static const std::string entry = [] {
+    std::string text(150u << 20, 'a');
+    for (std::size_t i = 0; i < text.size(); ++i) text[i] = static_cast<char>('a' + i % 26);
+    return text;
+  }();
+  return entry;
+}
+
+void BM_ShowLongEntry(benchmark::State& state) {
+  Window window;
+  for (auto _ : state) {
+    state.PauseTiming();
+    window.form.CheckListBox1->RemoveAllEntries();
+    Settle();
+    std::vector<std::string> entries{LongEntry()};
+    state.ResumeTiming();
+    window.form.CheckListBox1->ReplaceEntries(std::move(entries));
+    window.form.SetAllChecked(true);
+    window.form.UpdateSelectionLabel();
+    Settle();
+  }
+  Check(state, window, 1);
+}
+
+void BM_TickLongEntry(benchmark::State& state) {
+  Window window;
+  window.form.CheckListBox1->ReplaceEntries({LongEntry()});
+  Settle();
+  velmora::TCheckListBox& list = *window.form.CheckListBox1;
+  list.SetItemIndex(0);  // selected already: a click only toggles the tick
+  const QPoint box = list.CheckBoxRect(0).center();
+  for (auto _ : state) {
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::NoModifier, box);
+    Settle();
+  }
+  Check(state, window, 1);
+}
+
 BENCHMARK(BM_FillAndTickAll)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SelectAll)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Invert)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OneTickWithCounter)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DeleteEntry)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AddAndSave)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ShowLongEntry)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_TickLongEntry)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -18,17 +18,18 @@ cmake -S . -B build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_SANITIZE=ON
 cmake --build build-test -j"$(nproc)"
 
 # ---------------------------------------------------------------------------------------------
-# Fuzz regression: every libFuzzer target (clang, ASan + UBSan) runs once over each input of
-# its committed corpus. Seconds, not a fuzzing campaign; scripts/fuzz.sh runs those.
+# Clang: the whole project (word lists, window, both programs, tests, benchmarks, tools) and the
+# libFuzzer targets built with clang-14, every warning an error (build-clang). Then the fuzz
+# regression: every libFuzzer target (ASan + UBSan) runs once over each input of its committed
+# corpus. Seconds, not a fuzzing campaign; scripts/fuzz.sh runs those.
 scripts/deps.sh clang-14 libclang-rt-14-dev
-CC=clang-14 CXX=clang++-14 cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++-14 \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_FUZZ=ON -DVELMORA_GUI=OFF -DVELMORA_BENCH=OFF \
-  -DBUILD_TESTING=OFF
-cmake --build build-fuzz -j"$(nproc)" --target fuzzers
+CC=clang-14 CXX=clang++-14 cmake -S . -B build-clang -DCMAKE_CXX_COMPILER=clang++-14 \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_FUZZ=ON -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
+cmake --build build-clang -j"$(nproc)"
 for corpus in fuzz/corpus/*/; do
   target=$(basename "$corpus")
-  log=build-fuzz/regression-$target.log
-  if build-fuzz/bin/"$target" -runs=0 "$corpus" >"$log" 2>&1; then
+  log=build-clang/regression-$target.log
+  if build-clang/bin/"$target" -runs=0 "$corpus" >"$log" 2>&1; then
     echo "Fuzz regression $target: $(tail -n 1 "$log")"
   else
     cat "$log" >&2

@@ -43,6 +43,7 @@ TSeams& Seams();
 class TApplication : public QApplication {
   Q_OBJECT
  public:
+  // Also keeps Qt's own settings (those of its file dialog) from being read or stored.
   TApplication(int& argc, char** argv);
 
   // The title names the program and captions every message and error box.
@@ -71,22 +72,40 @@ void RunGuarded(F&& f) noexcept {
   }
 }
 
+namespace detail {
+
+// The slot SafeConnect hands to Qt. Its call operator takes exactly the arguments the handler
+// takes, so Qt, which finds out how many of the signal's arguments a slot takes by asking
+// whether it can be called with all of them, then with one fewer and so on, gets a plain
+// yes or no at each step: the body is compiled only for the arguments the handler accepts.
+template <typename Handler>
+class TGuardedHandler {
+ public:
+  explicit TGuardedHandler(Handler handler) : handler_(std::move(handler)) {}
+
+  template <typename... Args>
+  requires std::is_invocable_v<const Handler&, Args...>
+  void operator()(Args&&... args) const noexcept {
+    try {
+      handler_(std::forward<Args>(args)...);
+    } catch (...) {
+      TApplication::ShowException(std::current_exception());
+    }
+  }
+
+ private:
+  Handler handler_;
+};
+
+}  // namespace detail
+
 // Connects `handler` to `signal` so that no exception leaves it: whatever it throws is shown in
-// the error box. The handler may take the signal's arguments or fewer.
+// the error box. The handler may take the signal's arguments or its first few (or none).
 template <typename Sender, typename Signal, typename Handler>
 QMetaObject::Connection SafeConnect(Sender* sender, Signal signal, QObject* context,
                                     Handler handler) {
   return QObject::connect(sender, signal, context,
-                          [handler = std::move(handler)](auto&&... args) noexcept {
-                            try {
-                              if constexpr (std::is_invocable_v<Handler&, decltype(args)...>)
-                                handler(std::forward<decltype(args)>(args)...);
-                              else
-                                handler();
-                            } catch (...) {
-                              TApplication::ShowException(std::current_exception());
-                            }
-                          });
+                          detail::TGuardedHandler<Handler>(std::move(handler)));
 }
 
 }  // namespace velmora

@@ -9,6 +9,20 @@
 
 namespace velmora {
 
+namespace {
+
+// The text a row shows. A row holds far fewer characters than this, so the view elides the
+// cut text just as it would elide the whole entry; converting, measuring and drawing it then
+// cost the same for an entry of any length. The entry itself stays whole.
+constexpr std::size_t kShownBytes = 256;
+
+QString ShownText(const std::string& text) {
+  if (text.size() <= kShownBytes) return TextToQString(text);
+  return TextToQString(text.substr(0, kShownBytes)) + QChar(0x2026);  // an ellipsis
+}
+
+}  // namespace
+
 // ---- TCheckListModel ----
 
 void TCheckListModel::SetText(int row, std::string text) {
@@ -84,7 +98,7 @@ QVariant TCheckListModel::data(const QModelIndex& index, int role) const {
   const Entry& entry = entries_[index.row()];
   switch (role) {
     case Qt::DisplayRole:
-      return TextToQString(entry.text);
+      return ShownText(entry.text);
     case Qt::CheckStateRole:
       return static_cast<int>(entry.checked ? Qt::Checked : Qt::Unchecked);
     default:
@@ -107,9 +121,11 @@ Qt::ItemFlags TCheckListModel::flags(const QModelIndex& index) const {
 
 // ---- TCheckListDelegate ----
 
-QSize TCheckListDelegate::sizeHint(const QStyleOptionViewItem& option,
-                                   const QModelIndex& index) const {
-  return {QStyledItemDelegate::sizeHint(option, index).width(), kRowHeight};
+QSize TCheckListDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const {
+  // Nothing is measured: the list stretches every row to its own width, and an entry too long
+  // for it is elided at the right edge. So the list never scrolls sideways, and a long entry
+  // costs no more than a short one.
+  return {0, kRowHeight};
 }
 
 // ---- TCheckListBox ----

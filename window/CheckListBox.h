@@ -59,7 +59,7 @@ class TCheckListModel : public QAbstractListModel {
   int checkedCount_ = 0;
 };
 
-// Draws the entries in rows of a fixed height.
+// Draws the entries in rows of a fixed height, each as wide as the list, long texts elided.
 class TCheckListDelegate : public QStyledItemDelegate {
   Q_OBJECT
  public:

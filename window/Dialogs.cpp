@@ -11,6 +11,9 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <QValidator>
+
+#include <algorithm>
 
 #include "Application.h"
 #include "Encoding.h"
@@ -40,20 +43,57 @@ bool TOpenDialog::Execute() {
   return true;
 }
 
+namespace {
+
+// What the user may type: anything while the text stays within `limit` characters; a longer
+// text that was put in may be shortened or replaced, but not made longer. This is how the
+// length limit of an edit control works where this prompt comes from.
+class TTypingLimit : public QValidator {
+ public:
+  TTypingLimit(QLineEdit* field, int limit)
+      : QValidator(field), limit_(limit), length_(field->text().size()) {
+    connect(field, &QLineEdit::textChanged, this,
+            [this](const QString& text) { length_ = text.size(); });
+  }
+
+  State validate(QString& input, int&) const override {
+    return input.size() <= std::max<qsizetype>(limit_, length_) ? Acceptable : Invalid;
+  }
+
+ private:
+  int limit_;
+  qsizetype length_;
+};
+
+// A text cut to its first and last `half` characters around an ellipsis, when it is longer.
+QString CutInTheMiddle(const QString& text, qsizetype half) {
+  if (text.size() <= 2 * half) return text;
+  return text.left(half) + QChar(0x2026) + text.right(half);
+}
+
+}  // namespace
+
 TInputDialog::TInputDialog(const QString& caption, const QString& prompt, const QString& text,
                            QWidget* parent)
     : QDialog(parent),
-      prompt_(new QLabel(prompt)),
+      prompt_(new QLabel),
       input_(new QLineEdit),
       ok_(new QPushButton(tr("OK"))),
       cancel_(new QPushButton(tr("Cancel"))) {
   setWindowTitle(caption);
   setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
 
-  input_->setMaxLength(kMaxLength);
-  input_->setText(text);
+  // The text goes in first and whole (up to what a field can hold): the length limit applies
+  // to what the user types, so a longer text is neither cut nor made longer still.
+  const QString field = text.left(kLongestText);
+  input_->setMaxLength(std::max(kMaxLength, static_cast<int>(field.size())));
+  input_->setText(field);
+  input_->setValidator(new TTypingLimit(input_, kMaxLength));
   input_->selectAll();
-  prompt_->setBuddy(input_);
+
+  // The prompt line shows its text literally: plain text, and no buddy, which would read an
+  // ampersand in it as a shortcut. The field takes its accessible name from it instead.
+  prompt_->setTextFormat(Qt::PlainText);
 
   ok_->setDefault(true);
   connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
@@ -70,10 +110,19 @@ TInputDialog::TInputDialog(const QString& caption, const QString& prompt, const 
   setMinimumWidth(320);
   input_->setFocus();
 
+  // One line, elided in the middle where it would be wider than half the screen (a dialog
+  // is never sized wider than two thirds of it); a long prompt is cut to a few thousand
+  // characters first, so that measuring it stays quick.
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  const int widest = screen ? screen->availableGeometry().width() / 2 : 600;
+  prompt_->setText(prompt_->fontMetrics().elidedText(CutInTheMiddle(prompt, kLongestText / 16),
+                                                     Qt::ElideMiddle, widest));
+  input_->setAccessibleName(prompt_->text());
+
   // Centred on the screen rather than over the window; moving it here keeps Qt from placing
   // it over its parent when it is shown.
   adjustSize();
-  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+  if (screen) {
     QRect frame = geometry();
     frame.moveCenter(screen->availableGeometry().center());
     move(frame.topLeft());
@@ -82,9 +131,21 @@ TInputDialog::TInputDialog(const QString& caption, const QString& prompt, const 
 
 std::string InputBox(const std::string& caption, const std::string& prompt,
                      const std::string& text) {
-  TInputDialog dialog(TextToQString(caption), TextToQString(prompt), TextToQString(text),
-                      QApplication::activeWindow());
+  // Only what the dialog can show is converted: a few thousand characters at either end of the
+  // prompt, and the beginning of the text.
+  const auto shown = [](const std::string& bytes, std::size_t head, std::size_t tail) {
+    if (bytes.size() <= head + tail) return TextToQString(bytes);
+    QString cut = TextToQString(bytes.substr(0, head));
+    if (tail > 0) cut += QChar(0x2026) + TextToQString(bytes.substr(bytes.size() - tail));
+    return cut;
+  };
+  constexpr std::size_t kPromptEnd = TInputDialog::kLongestText / 16;
+  TInputDialog dialog(TextToQString(caption), shown(prompt, kPromptEnd, kPromptEnd),
+                      shown(text, TInputDialog::kLongestText, 0), QApplication::activeWindow());
   if (Seams().execDialog(dialog) != QDialog::Accepted) return text;
+  // A field the user left as it was gives the text back byte for byte, also when the field
+  // could hold only its beginning.
+  if (!dialog.Input()->isModified()) return text;
   return TextFromQString(dialog.Input()->text());
 }
 

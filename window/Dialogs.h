@@ -34,7 +34,11 @@ class TOpenDialog {
 class TInputDialog : public QDialog {
   Q_OBJECT
  public:
+  // The most characters the user can type into the field.
   static constexpr int kMaxLength = 255;
+  // The most characters of a text the field holds (its beginning); a single-line field
+  // becomes slow to lay out and draw well beyond that.
+  static constexpr int kLongestText = 32767;
 
   TInputDialog(const QString& caption, const QString& prompt, const QString& text,
                QWidget* parent = nullptr);
@@ -51,7 +55,8 @@ class TInputDialog : public QDialog {
   QPushButton* cancel_;
 };
 
-// Asks for a text: OK gives the field's text, Cancel gives `text` unchanged (byte for byte).
+// Asks for a text: OK gives the field's text, Cancel gives `text` unchanged (byte for byte), and
+// so does OK when the user did not change the field.
 std::string InputBox(const std::string& caption, const std::string& prompt,
                      const std::string& text);
 

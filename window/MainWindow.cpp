@@ -67,7 +67,7 @@ TForm1::TForm1(TFormBuild build, QWidget* parent)
 TForm1::~TForm1() = default;
 
 void TForm1::CreateControls() {
-  auto named = [this](auto* widget, const char* name) {
+  auto named = [](auto* widget, const char* name) {
     widget->setObjectName(name);
     return widget;
   };
@@ -102,6 +102,8 @@ void TForm1::CreateControls() {
     button->setIconSize(QSize(20, 20));
   }
   for (TLabel* label : {Label1, Label2, Label3}) label->setTextFormat(Qt::PlainText);
+  // Enter presses the focused button, as Space does.
+  for (QPushButton* button : findChildren<QPushButton*>()) button->setAutoDefault(true);
   Button6->setEnabled(false);
 }
 
@@ -205,17 +207,31 @@ std::unique_ptr<TWordList> TForm1::LoadChosenFile(const TOpenDialog& dialog) {
 }
 
 void TForm1::EnsureHeld(std::unique_ptr<TWordList>& list, const TOpenDialog& dialog,
-                        TLabel& label) {
+                        QLineEdit& edit, TLabel& label) {
   if (list) return;
   list = LoadChosenFile(dialog);
+  ShowChosenPath(edit, dialog.FileName);
   label.SetCaption(ItemsFound(*list));
 }
 
 void TForm1::ChooseFile(TOpenDialog& dialog, QLineEdit& edit, std::unique_ptr<TWordList>& list,
                         TLabel& label) {
   if (!dialog.Execute()) return;
+  const QString shownPath = edit.text(), shownHint = edit.toolTip();
   ShowChosenPath(edit, dialog.FileName);
-  list = LoadChosenFile(dialog);
+  // The window paints itself once now, without the closed dialog and with the new path,
+  // before reading the file blocks it. A repaint of the window does not reach into the
+  // list's viewport, which is repainted on its own.
+  repaint();
+  CheckListBox1->viewport()->repaint();
+  try {
+    list = LoadChosenFile(dialog);
+  } catch (...) {
+    // The edit box goes on naming the file that is held, the one "Add and save" writes to.
+    edit.setText(shownPath);
+    edit.setToolTip(shownHint);
+    throw;
+  }
   label.SetCaption(ItemsFound(*list));
   if (!OpenDialog1.FileName.isEmpty() && !OpenDialog2.FileName.isEmpty()) CompareFiles();
 }
@@ -228,8 +244,8 @@ void TForm1::CompareFiles() {
   // A list that an earlier comparison released, or whose file failed to load, is read again
   // from the file its dialog remembers, so the comparison never works on a released list and
   // always sees the other file as it is now.
-  EnsureHeld(DictionaryList, OpenDialog1, *Label1);
-  EnsureHeld(CompareList, OpenDialog2, *Label2);
+  EnsureHeld(DictionaryList, OpenDialog1, *Edit1, *Label1);
+  EnsureHeld(CompareList, OpenDialog2, *Edit2, *Label2);
 
   CompareList->Subtract(*DictionaryList);
   CompareList->FillCheckList(*CheckListBox1);
@@ -262,7 +278,7 @@ void TForm1::AddAndSaveToRememberedPath() {
 
 void TForm1::AddAndSaveToHeldDictionary() {
   CompareList.reset();
-  EnsureHeld(DictionaryList, OpenDialog1, *Label1);
+  EnsureHeld(DictionaryList, OpenDialog1, *Edit1, *Label1);
   std::unique_ptr<TWordList> checked = TWordList::CreateFromChecked(*CheckListBox1);
   checked->SetFileName(DictionaryList->FileName());
   AppendChecked(*checked, checked->FileName());

@@ -119,10 +119,13 @@ class TForm1 : public QWidget {
   void ConnectHandlers();
   // Reads the file last chosen in `dialog`, showing the wait cursor meanwhile.
   static std::unique_ptr<TWordList> LoadChosenFile(const TOpenDialog& dialog);
-  // Makes sure `list` is held, reading it again from its dialog's file when it is not.
-  void EnsureHeld(std::unique_ptr<TWordList>& list, const TOpenDialog& dialog, TLabel& label);
+  // Makes sure `list` is held, reading it again from its dialog's file when it is not (and
+  // then showing that file's path and count).
+  void EnsureHeld(std::unique_ptr<TWordList>& list, const TOpenDialog& dialog, QLineEdit& edit,
+                  TLabel& label);
   // Choosing a file: show the dialog, then the path, load the file into `list`, show its
-  // count, and compare once both dialogs hold a name.
+  // count, and compare once both dialogs hold a name. When loading fails, the edit box shows
+  // again what it showed before.
   void ChooseFile(TOpenDialog& dialog, QLineEdit& edit, std::unique_ptr<TWordList>& list,
                   TLabel& label);
 

@@ -3,7 +3,10 @@
 // buttons, keys and double-click, and the clipboard following the user's selection.
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTest>
 
 #include "Encoding.h"
@@ -225,6 +228,117 @@ TEST_F(EditingTest, CancelKeepsBytesTheSystemEncodingCannotShow) {
   desktop.promptAnswers.push_back(Cancel());
   Click(form->Button10);
   EXPECT_EQ(form->CheckListBox1->EntryText(0), "caf\xE9");
+}
+
+// ---- Long entries, and what the edit prompt shows ----
+
+// Presses OK (Enter) in the prompt without typing anything.
+int PressOk(TInputDialog& dialog) {
+  dialog.show();
+  QTest::keyClick(dialog.Input(), Qt::Key_Return);
+  return dialog.result();
+}
+
+// An entry of megabytes is one elided row like any other: the row shows its beginning, as wide
+// as the list and no wider, while the clipboard and the edit prompt get the whole entry.
+TEST_F(EditingTest, EntryOfAnyLengthIsShownElidedAndKeptWhole) {
+  const std::string huge(4 << 20, 'a');
+  TCheckListBox& list = *form->CheckListBox1;
+  list.SetEntryText(0, huge);
+  list.SetEntryText(3, huge + "z");
+
+  for (int row : {0, 3}) {
+    SCOPED_TRACE(row);
+    const QString shown = list.Model()->index(row).data().toString();
+    EXPECT_LE(shown.size(), 4096);
+    EXPECT_TRUE(shown.startsWith(QString(64, 'a')));
+    const QRect rect = list.visualRect(list.Model()->index(row));
+    EXPECT_EQ(rect.width(), list.viewport()->width());
+    EXPECT_EQ(rect.height(), 13);
+  }
+  EXPECT_EQ(list.horizontalScrollBar()->maximum(), 0) << "the list does not scroll sideways";
+  EXPECT_FALSE(list.grab().isNull());
+
+  ClickEntry(3);
+  EXPECT_EQ(TextFromQString(Clipboard()), huge + "z");
+
+  QString field, prompt;
+  desktop.promptAnswers.push_back([&](TInputDialog& dialog) {
+    field = dialog.Input()->text();
+    prompt = dialog.Prompt()->text();
+    dialog.show();
+    EXPECT_LE(dialog.width(), QGuiApplication::primaryScreen()->availableGeometry().width());
+    EXPECT_GE(dialog.Prompt()->width(), dialog.Prompt()->sizeHint().width()) << "not cut off";
+    return PressOk(dialog);
+  });
+  PressKey(Qt::Key_Return);
+  EXPECT_EQ(field, QString(TInputDialog::kLongestText, 'a')) << "the field holds its beginning";
+  EXPECT_TRUE(prompt.startsWith("Edit word 'aaa")) << prompt.left(40).toStdString();
+  EXPECT_TRUE(prompt.endsWith("az':")) << prompt.right(40).toStdString();
+  EXPECT_LE(prompt.size(), 4096);
+  EXPECT_EQ(list.EntryText(3), huge + "z") << "OK without typing keeps the whole entry";
+  EXPECT_EQ(list.EntryText(0), huge);
+
+  ClickEntry(0);
+  desktop.promptAnswers.push_back(Type("Short"));
+  PressKey(Qt::Key_Return);
+  EXPECT_EQ(Entries()[0], "Short");
+}
+
+// The field takes the entry's whole text first; the 255 characters limit only what is typed.
+TEST_F(EditingTest, EntryLongerThanTheTypingLimitStaysWhole) {
+  const std::string longer(300, 'x');
+  form->CheckListBox1->SetEntryText(1, longer);
+  ClickEntry(1);
+  QString field;
+  desktop.promptAnswers.push_back([&](TInputDialog& dialog) {
+    field = dialog.Input()->text();
+    return PressOk(dialog);
+  });
+  PressKey(Qt::Key_Return);
+  EXPECT_EQ(field, QString::fromStdString(longer));
+  EXPECT_EQ(form->CheckListBox1->EntryText(1), longer);
+
+  desktop.promptAnswers.push_back([](TInputDialog& dialog) {
+    dialog.show();
+    QTest::keyClick(dialog.Input(), Qt::Key_End);
+    QTest::keyClicks(dialog.Input(), "yz");  // the text is as long as it may be already
+    QTest::keyClick(dialog.Input(), Qt::Key_Return);
+    return dialog.result();
+  });
+  PressKey(Qt::Key_Return);
+  EXPECT_EQ(form->CheckListBox1->EntryText(1), longer);
+
+  desktop.promptAnswers.push_back(Type(QString(300, 'w')));  // typing replaces it: 255 at most
+  PressKey(Qt::Key_Return);
+  EXPECT_EQ(form->CheckListBox1->EntryText(1), std::string(255, 'w'));
+}
+
+// The prompt line shows the entry as it is: never as rich text, never an ampersand taken for a
+// shortcut. It looks exactly like a plain label holding the same text.
+TEST_F(EditingTest, PromptShowsTheEntryLiterally) {
+  for (const char* entry : {"<b>bold</b>", "R&D", "a&&b", "<i>x</i> & <br>y"}) {
+    SCOPED_TRACE(entry);
+    form->CheckListBox1->SetEntryText(2, entry);
+    ClickEntry(2);
+    desktop.promptAnswers.push_back([&](TInputDialog& dialog) {
+      dialog.show();
+      QLabel* label = dialog.Prompt();
+      const QString literal = QString("Edit word '") + entry + "':";
+      EXPECT_EQ(label->textFormat(), Qt::PlainText);
+      EXPECT_EQ(label->text(), literal);
+      QLabel reference(literal);
+      reference.setTextFormat(Qt::PlainText);
+      reference.setFont(label->font());
+      reference.setAlignment(label->alignment());
+      reference.resize(label->size());
+      label->setAutoFillBackground(true);  // both on the same background
+      reference.setAutoFillBackground(true);
+      EXPECT_TRUE(label->grab().toImage() == reference.grab().toImage());
+      return QDialog::Rejected;
+    });
+    PressKey(Qt::Key_Return);
+  }
 }
 
 }  // namespace

@@ -257,5 +257,28 @@ TEST_F(WindowTest, PathsKeepSpacesAndNonAsciiLetters) {
   EXPECT_TRUE(QFileInfo::exists(name));
 }
 
+// ---- Handlers and the signal's arguments ----
+
+// A handler takes all of the signal's arguments, its first few or none; whichever it takes,
+// what it throws still reaches the error box.
+TEST_F(WindowTest, HandlerTakesTheSignalsArgumentsItsFirstFewOrNone) {
+  QLineEdit edit;
+  edit.setText("abc");
+  edit.setCursorPosition(3);
+  std::vector<std::string> calls;
+  SafeConnect(&edit, &QLineEdit::cursorPositionChanged, &edit, [&](int from, int to) {
+    calls.push_back("both " + std::to_string(from) + " " + std::to_string(to));
+  });
+  SafeConnect(&edit, &QLineEdit::cursorPositionChanged, &edit,
+              [&](int from) { calls.push_back("first " + std::to_string(from)); });
+  SafeConnect(&edit, &QLineEdit::cursorPositionChanged, &edit, [&] {
+    calls.push_back("none");
+    throw FileError(kFileNotFound);
+  });
+  edit.setCursorPosition(1);
+  EXPECT_EQ(calls, std::vector<std::string>({"both 3 1", "first 3", "none"}));
+  EXPECT_EQ(desktop.Errors(), QStringList({"File not found."}));
+}
+
 }  // namespace
 }  // namespace velmora::testing

@@ -5,6 +5,9 @@
 #include <QFileDialog>
 #include <QTest>
 
+#include <algorithm>
+#include <vector>
+
 #include "Application.h"
 #include "Encoding.h"
 #include "WindowTest.h"
@@ -111,12 +114,14 @@ TEST_F(WorkflowTest, FileDialogOffersTheFolderOfTheFileChosenLast) {
 }
 
 TEST_F(WorkflowTest, MissingFileTypedInTheDialogShowsFileNotFound) {
-  ChooseDictionary(File("dictionary.txt", "one two"));
+  const auto dictionary = File("dictionary.txt", "one two");
+  ChooseDictionary(dictionary);
   const auto missing = Folder() / "no such file.txt";
   ChooseDictionary(missing);
   EXPECT_EQ(desktop.Errors(), QStringList({"File not found."}));
-  EXPECT_EQ(form->Edit1->text(), QStringFromPath(missing));
-  EXPECT_EQ(form->Edit1->toolTip(), QStringFromPath(missing));
+  EXPECT_EQ(form->Edit1->text(), QStringFromPath(dictionary));  // the file that is held
+  EXPECT_EQ(form->Edit1->toolTip(), QStringFromPath(dictionary));
+  EXPECT_EQ(form->OpenDialog1.FileName, QStringFromPath(missing));
   EXPECT_EQ(form->Label1->text(), "2 items found");
   EXPECT_TRUE(Entries().isEmpty());
   EXPECT_FALSE(form->Button6->isEnabled());
@@ -286,6 +291,99 @@ TEST_F(WorkflowTest, ClosingReleasesTheListsStillHeld) {
   EXPECT_EQ(form->DictionaryList, nullptr);
   EXPECT_FALSE(form->isVisible());
   EXPECT_TRUE(desktop.Errors().isEmpty());
+}
+
+// ---- What the edit boxes name ----
+
+// The edit boxes name the files the window holds, the ones "Add and save" writes to: a chosen
+// file that fails to load leaves them as they were, and a file read again for a comparison
+// shows up in them.
+class HeldFileTest : public WindowTest, public ::testing::WithParamInterface<BuildCase> {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    Start(GetParam().build());
+  }
+};
+
+TEST_P(HeldFileTest, EditBoxesNameTheFilesThatAreHeld) {
+  CompareWords("one", "two three");
+  const QString dictionary = QStringFromPath(Folder() / "known words.txt");
+  const QString text = QStringFromPath(Folder() / "new text.txt");
+  ChooseDictionary(Folder() / "gone.txt");
+  ChooseCompareFile(Folder() / "lost.txt");
+  EXPECT_EQ(desktop.Errors(), QStringList({"File not found.", "File not found."}));
+  EXPECT_EQ(form->Edit1->text(), dictionary);
+  EXPECT_EQ(form->Edit1->toolTip(), dictionary);
+  EXPECT_EQ(form->Edit2->text(), text);
+  EXPECT_EQ(form->Edit2->toolTip(), text);
+  EXPECT_EQ(form->Label1->text(), "1 items found");
+  EXPECT_EQ(form->Label2->text(), "2 items found");
+  Click(form->Button6);
+  EXPECT_EQ(ReadBytes(Folder() / "known words.txt"), "one two three");
+  EXPECT_EQ(form->Edit1->text(), dictionary);
+}
+
+TEST_P(HeldFileTest, FileReadAgainForTheComparisonIsNamed) {
+  const auto later = Folder() / "later.txt";
+  ChooseDictionary(later);
+  EXPECT_EQ(desktop.Errors(), QStringList({"File not found."}));
+  EXPECT_TRUE(form->Edit1->text().isEmpty()) << "nothing is held yet";
+  EXPECT_TRUE(form->Edit1->toolTip().isEmpty());
+  WriteBytes(later, "one");
+  ChooseCompareFile(File("text.txt", "one two"));
+  EXPECT_EQ(Entries(), QStringList({"two"}));
+  EXPECT_EQ(form->Edit1->text(), QStringFromPath(later));
+  EXPECT_EQ(form->Edit1->toolTip(), QStringFromPath(later));
+}
+
+INSTANTIATE_TEST_SUITE_P(Builds, HeldFileTest, ::testing::ValuesIn(kBuilds),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- Painting while a file is read ----
+
+// Records what Edit1 and Label1 showed each time Edit1, a button or the list was painted.
+class PaintRecorder : public QObject {
+ public:
+  explicit PaintRecorder(TForm1& form) : form_(form) {
+    for (QWidget* widget : {static_cast<QWidget*>(form.Edit1), static_cast<QWidget*>(form.Button3),
+                            form.CheckListBox1->viewport()})
+      widget->installEventFilter(this);
+  }
+  struct Paint {
+    QObject* widget;
+    QString path;
+    QString count;
+    bool operator==(const Paint&) const = default;
+  };
+  std::vector<Paint> paints;
+
+ protected:
+  bool eventFilter(QObject* widget, QEvent* event) override {
+    if (event->type() == QEvent::Paint)
+      paints.push_back({widget, form_.Edit1->text(), form_.Label1->text()});
+    return false;
+  }
+
+ private:
+  TForm1& form_;
+};
+
+// Once the file dialog has closed, the window paints itself with the chosen path before the
+// file is read, so the closed dialog does not stay on the screen while a big file loads.
+TEST_F(WorkflowTest, WindowPaintsTheChosenPathBeforeReadingTheFile) {
+  const auto dictionary = File("dictionary.txt", "one two");
+  PaintRecorder recorder(*form);
+  ChooseDictionary(dictionary);
+  EXPECT_EQ(form->Label1->text(), "2 items found");
+  const QString path = QStringFromPath(dictionary);
+  for (QObject* widget : {static_cast<QObject*>(form->Edit1), static_cast<QObject*>(form->Button3),
+                          static_cast<QObject*>(form->CheckListBox1->viewport())}) {
+    SCOPED_TRACE(widget->objectName().isEmpty() ? "list" : widget->objectName().toStdString());
+    const PaintRecorder::Paint beforeReading{widget, path, "No file loaded"};
+    EXPECT_NE(std::find(recorder.paints.begin(), recorder.paints.end(), beforeReading),
+              recorder.paints.end());
+  }
 }
 
 }  // namespace

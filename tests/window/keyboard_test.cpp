@@ -1,0 +1,78 @@
+// SPDX-License-Identifier: MIT
+// Enter and the keypad's Enter on the window's controls: the focused push button is pressed,
+// as Space presses it; in the result list Enter edits the selected word.
+#include <QApplication>
+#include <QTest>
+
+#include "Encoding.h"
+#include "WindowTest.h"
+
+namespace velmora::testing {
+namespace {
+
+struct EnterKey {
+  const char* name;
+  Qt::Key key;
+  Qt::KeyboardModifiers modifiers;
+};
+void PrintTo(const EnterKey& k, std::ostream* os) { *os << k.name; }
+
+class EnterKeyTest : public WindowTest, public ::testing::WithParamInterface<EnterKey> {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    Start();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+  }
+
+  // Gives `widget` the keyboard focus, as Tab does, and presses the key there.
+  void PressOn(QWidget* widget) {
+    widget->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), widget);
+    QTest::keyClick(widget, GetParam().key, GetParam().modifiers);
+  }
+};
+
+TEST_P(EnterKeyTest, PressesTheFocusedButton) {
+  CompareWords("one", "two three four");
+  Click(form->Button4);
+  PressOn(form->Button3);  // "Select all"
+  EXPECT_EQ(Counter(), "3 of 3 items selected");
+
+  PressOn(form->Button8);  // "About"
+  ASSERT_EQ(desktop.boxes.size(), 1u);
+  EXPECT_TRUE(desktop.boxes[0].text.contains("20. 11. 2009"));
+
+  desktop.fileChoices.push_back(QString());  // the dialog opens; cancelled
+  PressOn(form->Button2);
+  EXPECT_EQ(desktop.fileDialogs.size(), 3u);
+
+  PressOn(form->Button6);  // "Add and save", which disables itself
+  EXPECT_EQ(ReadBytes(Folder() / "known words.txt"), "one two three four");
+  ASSERT_FALSE(form->Button6->isEnabled());
+  QTest::keyClick(form->Button6, GetParam().key, GetParam().modifiers);
+  EXPECT_EQ(ReadBytes(Folder() / "known words.txt"), "one two three four");
+  EXPECT_TRUE(desktop.Errors().isEmpty()) << desktop.Errors().join("|").toStdString();
+}
+
+TEST_P(EnterKeyTest, EditsTheSelectedWordInTheList) {
+  CompareWords("one", "two three");
+  ClickEntry(1);
+  desktop.promptAnswers.push_back(Type("Three"));
+  PressOn(form->CheckListBox1);
+  EXPECT_EQ(desktop.prompts, std::vector<std::string>({"Edit word 'three':"}));
+  EXPECT_EQ(Entries(), QStringList({"two", "Three"}));
+  EXPECT_EQ(Counter(), "2 of 2 items selected");
+}
+
+const EnterKey kEnterKeys[] = {
+    {"Enter", Qt::Key_Return, Qt::NoModifier},
+    {"KeypadEnter", Qt::Key_Enter, Qt::KeypadModifier},
+};
+
+INSTANTIATE_TEST_SUITE_P(Keys, EnterKeyTest, ::testing::ValuesIn(kEnterKeys),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace velmora::testing
