@@ -3,8 +3,9 @@
 // append of a list to the dictionary file.
 //
 // A word is a run of ASCII letters and apostrophes, folded to lower case, at least two bytes
-// long. Lists keep the order of first occurrence. Lookups go through a hash index that is
-// kept in step with Words(), so loading a file is linear in its size.
+// long (the rule itself: WordRule.h). Lists keep the order of first occurrence. Lookups go
+// through a hash index (WordIndex.h) that is kept in step with Words(), so loading a file is
+// linear in its size.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +18,10 @@
 #include "ResultList.h"
 
 namespace velmora {
+
+namespace detail {
+class WordIndex;
+}
 
 class TWordList {
  public:
@@ -55,13 +60,13 @@ class TWordList {
   void AppendToFile(const std::filesystem::path& fileName) const;
 
  private:
-  class Index;
   void AddHashed(std::string_view word, std::uint64_t hash);
-  Index& CurrentIndex() const;
+  detail::WordIndex& CurrentIndex() const;
 
   std::vector<std::string> words_;
   std::filesystem::path fileName_;
-  mutable std::unique_ptr<Index> index_;  // built on first use, dropped when a slot is taken out
+  mutable std::unique_ptr<detail::WordIndex>
+      index_;  // built on first use, dropped when a slot is taken out
 };
 
 }  // namespace velmora

@@ -1,0 +1,246 @@
+// SPDX-License-Identifier: MIT
+// The hash index of a word list: from a word to the position of its first slot in the
+// list's words, and the keys (prefix, hash, size) it is looked up by. Internal to the word
+// lists.
+#pragma once
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+#include <emmintrin.h>  // _mm_prefetch
+#endif
+#if defined(_MSC_VER) && defined(_M_X64) && !defined(__clang__)
+#include <intrin.h>  // _umul128
+#endif
+
+namespace velmora::detail {
+
+inline void Prefetch(const void* p) {
+#if defined(__GNUC__) || defined(__clang__)
+  __builtin_prefetch(p);
+#elif defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+  _mm_prefetch(static_cast<const char*>(p), _MM_HINT_T0);
+#else
+  (void)p;
+#endif
+}
+
+// The two halves of the 128-bit product, folded together. The portable branch computes the
+// same value as the others.
+inline std::uint64_t Mix(std::uint64_t a, std::uint64_t b) {
+#if defined(__SIZEOF_INT128__)
+  __extension__ typedef unsigned __int128 U128;
+  U128 r = static_cast<U128>(a) * b;
+  return static_cast<std::uint64_t>(r) ^ static_cast<std::uint64_t>(r >> 64);
+#elif defined(_MSC_VER) && defined(_M_X64) && !defined(__clang__)
+  std::uint64_t high;
+  std::uint64_t low = _umul128(a, b, &high);
+  return low ^ high;
+#else
+  const std::uint64_t aLow = a & 0xFFFFFFFFu, aHigh = a >> 32;
+  const std::uint64_t bLow = b & 0xFFFFFFFFu, bHigh = b >> 32;
+  const std::uint64_t ll = aLow * bLow, lh = aLow * bHigh, hl = aHigh * bLow, hh = aHigh * bHigh;
+  const std::uint64_t mid = (ll >> 32) + (lh & 0xFFFFFFFFu) + (hl & 0xFFFFFFFFu);
+  const std::uint64_t low = (mid << 32) | (ll & 0xFFFFFFFFu);
+  const std::uint64_t high = hh + (lh >> 32) + (hl >> 32) + (mid >> 32);
+  return low ^ high;
+#endif
+}
+
+// The bits of a 64-bit value loaded from memory that hold its first n bytes (n <= 8).
+constexpr std::uint64_t LeadingBytes(std::size_t n) {
+  if (n >= 8) return ~std::uint64_t{0};
+  if (n == 0) return 0;
+  if constexpr (std::endian::native == std::endian::big) return ~std::uint64_t{0} << (64 - 8 * n);
+  return (std::uint64_t{1} << (8 * n)) - 1;
+}
+constexpr std::array<std::uint64_t, 9> kLeadingBytes = [] {
+  std::array<std::uint64_t, 9> masks{};
+  for (std::size_t n = 0; n <= 8; ++n) masks[n] = LeadingBytes(n);
+  return masks;
+}();
+
+// Up to 8 bytes at p as one value, zero-padded: reads only those bytes...
+inline std::uint64_t LoadExact(const char* p, std::size_t n) {
+  std::uint64_t v = 0;
+  if (n > 0) std::memcpy(&v, p, n < 8 ? n : 8);
+  return v;
+}
+// ...or reads 8 bytes and keeps the first n; the same value, for bytes with readable room
+// after them.
+inline std::uint64_t LoadPadded(const char* p, std::size_t n) {
+  std::uint64_t v;
+  std::memcpy(&v, p, 8);
+  return v & kLeadingBytes[n < 8 ? n : 8];
+}
+
+// How many of the bytes [8k, 8k + 8) a word of `size` bytes has.
+constexpr std::size_t PartSize(std::size_t size, std::size_t k) {
+  return size <= 8 * k ? 0 : (size - 8 * k < 8 ? size - 8 * k : 8);
+}
+
+// What the index knows of a word before it looks: its first 8 bytes (zero-padded), its hash
+// and its size.
+struct Key {
+  std::uint64_t prefix;
+  std::uint64_t hash;
+  std::size_t size;
+};
+
+// The bytes [8k, 8k + 8) of the word of `size` bytes at p, zero-padded, read with `Load`.
+template <std::uint64_t (*Load)(const char*, std::size_t)>
+inline std::uint64_t PartOf(const char* p, std::size_t size, std::size_t k) {
+  const std::size_t n = PartSize(size, k);
+  return Load(n > 0 ? p + 8 * k : p, n);
+}
+
+// The hash of the word of `size` bytes at p whose first 8 bytes are `prefix`; the others are
+// read with `Load`. Up to 16 bytes cost one multiplication, every further 8 bytes one more.
+template <std::uint64_t (*Load)(const char*, std::size_t)>
+inline std::uint64_t HashOf(std::uint64_t prefix, const char* p, std::size_t size) {
+  std::uint64_t h = Mix(prefix ^ (0x9E3779B97F4A7C15ull + size),
+                        PartOf<Load>(p, size, 1) ^ 0xE7037ED1A0B428DBull);
+  for (std::size_t k = 2; 8 * k < size; ++k)
+    h = Mix(h ^ PartOf<Load>(p, size, k), 0x94D049BB133111EBull);
+  return h;
+}
+
+inline Key KeyOf(std::string_view word) {
+  const std::uint64_t prefix = PartOf<LoadExact>(word.data(), word.size(), 0);
+  return {prefix, HashOf<LoadExact>(prefix, word.data(), word.size()), word.size()};
+}
+
+// The same key for a word whose 7 bytes after its end are readable.
+inline Key KeyOfPadded(const char* p, std::size_t size) {
+  const std::uint64_t prefix = LoadPadded(p, size);
+  return {prefix, HashOf<LoadPadded>(prefix, p, size), size};
+}
+
+// An open-addressing table (linear probing, at most three quarters full) from a word to the
+// position of its first slot in Words(). A slot of 16 bytes holds the word's first 8 bytes,
+// 24 bits of its hash with its size (up to 255) in the low byte, and the position: a word of
+// up to 8 bytes is compared without looking at Words(), a longer one only when all of that
+// agrees. The table never copies a word into memory of its own.
+class WordIndex {
+ public:
+  static constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
+
+  explicit WordIndex(const std::vector<std::string>& words) {
+    std::size_t size = 16;
+    while (size < words.size() * 2) size *= 2;
+    Resize(size);
+    for (std::size_t i = 0; i < words.size(); ++i)
+      Insert(words, words[i], KeyOf(words[i]), static_cast<std::uint32_t>(i));
+  }
+
+  // The first position of `word`, or kNone.
+  std::uint32_t Find(const std::vector<std::string>& words, std::string_view word,
+                     const Key& key) const {
+    const std::uint32_t tag = Tag(key);
+    for (std::size_t i = Home(key.hash);; i = (i + 1) & mask_) {
+      const Slot& slot = slots_[i];
+      if (slot.pos == kNone) return kNone;
+      if (slot.prefix == key.prefix && slot.tag == tag && SameRest(words, slot.pos, word))
+        return slot.pos;
+    }
+  }
+
+  // Records `pos` as the first position of `word` unless the word is recorded already; true
+  // when it was recorded. Every recorded position must hold its word in `words`.
+  bool Insert(const std::vector<std::string>& words, std::string_view word, const Key& key,
+              std::uint32_t pos) {
+    const std::uint32_t tag = Tag(key);
+    std::size_t i = Home(key.hash);
+    for (;; i = (i + 1) & mask_) {
+      const Slot& slot = slots_[i];
+      if (slot.pos == kNone) break;
+      if (slot.prefix == key.prefix && slot.tag == tag && SameRest(words, slot.pos, word))
+        return false;
+    }
+    if ((used_ + 1) * 4 > slots_.size() * 3) {
+      Grow(words);
+      i = FreeSlot(Home(key.hash));
+    }
+    slots_[i] = Slot{key.prefix, tag, pos};
+    ++used_;
+    return true;
+  }
+
+  void PrefetchSlot(const Key& key) const { Prefetch(&slots_[Home(key.hash)]); }
+
+  // True when the `count` slots of the list hold `count` different words.
+  bool AllDistinct(std::size_t count) const { return used_ == count; }
+
+ private:
+  struct Slot {
+    std::uint64_t prefix;
+    std::uint32_t tag;
+    std::uint32_t pos;
+  };
+
+  // The first slot to look at: the hash bits that the tag keeps (bits 40 to 63) are the low
+  // bits of the home, so that the table can grow without the words.
+  std::size_t Home(std::uint64_t hash) const {
+    return static_cast<std::size_t>((hash >> 40) | (hash << 24)) & mask_;
+  }
+
+  static std::uint32_t Tag(const Key& key) {
+    const auto size = static_cast<std::uint32_t>(key.size < 255 ? key.size : 255);
+    return (static_cast<std::uint32_t>(key.hash >> 32) & 0xFFFFFF00u) | size;
+  }
+
+  // With prefix and tag equal: the bytes after the first 8 decide (there are none for a
+  // word of up to 8 bytes, whose size the tag holds exactly).
+  static bool SameRest(const std::vector<std::string>& words, std::uint32_t pos,
+                       std::string_view word) {
+    if (word.size() <= 8) return true;
+    const std::string& stored = words[pos];
+    return stored.size() == word.size() &&
+           std::memcmp(stored.data() + 8, word.data() + 8, word.size() - 8) == 0;
+  }
+
+  void Resize(std::size_t size) {
+    slots_.assign(size, Slot{0, 0, kNone});
+    mask_ = size - 1;
+  }
+
+  std::size_t FreeSlot(std::size_t home) const {
+    std::size_t i = home;
+    while (slots_[i].pos != kNone) i = (i + 1) & mask_;
+    return i;
+  }
+
+  // Doubles the table. Up to 2^24 slots the home of a slot follows from its tag, and the
+  // slots of the old table land in two runs in order; beyond that the hash is made again,
+  // from the slot for a word of up to 8 bytes, else from Words().
+  void Grow(const std::vector<std::string>& words) {
+    std::vector<Slot> old = std::move(slots_);
+    Resize(old.size() * 2);
+    const bool fromTag = mask_ < (std::size_t{1} << 24);
+    for (const Slot& slot : old) {
+      if (slot.pos == kNone) continue;
+      std::size_t home;
+      if (fromTag) {
+        home = (slot.tag >> 8) & mask_;
+      } else if (const std::size_t size = slot.tag & 0xFFu; size <= 8) {
+        home = Home(HashOf<LoadExact>(slot.prefix, nullptr, size));
+      } else {
+        home = Home(KeyOf(words[slot.pos]).hash);
+      }
+      slots_[FreeSlot(home)] = slot;
+    }
+  }
+
+  std::vector<Slot> slots_;
+  std::size_t mask_ = 0;
+  std::size_t used_ = 0;
+};
+
+}  // namespace velmora::detail
