@@ -4,14 +4,16 @@
 // lists.
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <limits>
-#include <string>
 #include <string_view>
-#include <vector>
+
+#include "WordStore.h"
 
 #if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
 #include <emmintrin.h>  // _mm_prefetch
@@ -123,72 +125,103 @@ inline Key KeyOfPadded(const char* p, std::size_t size) {
   return {prefix, HashOf<LoadPadded>(prefix, p, size), size};
 }
 
-// An open-addressing table (linear probing, at most three quarters full) from a word to the
-// position of its first slot in Words(). A slot of 16 bytes holds the word's first 8 bytes,
-// 24 bits of its hash with its size (up to 255) in the low byte, and the position: a word of
-// up to 8 bytes is compared without looking at Words(), a longer one only when all of that
-// agrees. The table never copies a word into memory of its own.
+// An open-addressing table from a word to the position of its first slot in the list's
+// words. It is made of 4 shards, chosen by two bits of the hash; each is a table with
+// linear probing, at most three quarters full, that doubles on its own, so that growing
+// never holds much more than the table's size at once.
+//
+// A slot of 16 bytes holds the word's first 8 bytes, 24 bits of its hash with its size (up to
+// 255) in the low byte, and the position plus one (0 for a free slot, so that a new table is
+// memory the system hands out zeroed): a word of up to 8 bytes is compared without looking at
+// the words, a longer one only when all of that agrees. The table never copies a word into
+// memory of its own.
 class WordIndex {
  public:
   static constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
 
-  explicit WordIndex(const std::vector<std::string>& words) {
-    std::size_t size = 16;
-    while (size < words.size() * 2) size *= 2;
-    Resize(size);
+  // An index of `words`, with room for `expected` words before a shard grows.
+  explicit WordIndex(const WordStore& words, std::size_t expected = 0) {
+    const std::size_t perShard = std::max(words.size(), expected) / kShards + 1;
+    std::size_t size = kMinShardSize;
+    while (size * 3 < perShard * 4) size *= 2;
+    for (Shard& shard : shards_) {
+      shard.slots = PodArray<Slot>(size);
+      shard.mask = size - 1;
+    }
     for (std::size_t i = 0; i < words.size(); ++i)
       Insert(words, words[i], KeyOf(words[i]), static_cast<std::uint32_t>(i));
   }
 
   // The first position of `word`, or kNone.
-  std::uint32_t Find(const std::vector<std::string>& words, std::string_view word,
-                     const Key& key) const {
+  std::uint32_t Find(const WordStore& words, std::string_view word, const Key& key) const {
     const std::uint32_t tag = Tag(key);
-    for (std::size_t i = Home(key.hash);; i = (i + 1) & mask_) {
-      const Slot& slot = slots_[i];
-      if (slot.pos == kNone) return kNone;
-      if (slot.prefix == key.prefix && slot.tag == tag && SameRest(words, slot.pos, word))
-        return slot.pos;
+    const Shard& shard = shards_[ShardOf(key.hash)];
+    for (std::size_t i = Home(key.hash, shard.mask);; i = (i + 1) & shard.mask) {
+      const Slot& slot = shard.slots[i];
+      if (slot.pos1 == 0) return kNone;
+      if (slot.prefix == key.prefix && slot.tag == tag && SameRest(words, slot.pos1 - 1, word))
+        return slot.pos1 - 1;
     }
   }
 
   // Records `pos` as the first position of `word` unless the word is recorded already; true
   // when it was recorded. Every recorded position must hold its word in `words`.
-  bool Insert(const std::vector<std::string>& words, std::string_view word, const Key& key,
-              std::uint32_t pos) {
+  bool Insert(const WordStore& words, std::string_view word, const Key& key, std::uint32_t pos) {
     const std::uint32_t tag = Tag(key);
-    std::size_t i = Home(key.hash);
-    for (;; i = (i + 1) & mask_) {
-      const Slot& slot = slots_[i];
-      if (slot.pos == kNone) break;
-      if (slot.prefix == key.prefix && slot.tag == tag && SameRest(words, slot.pos, word))
+    Shard& shard = shards_[ShardOf(key.hash)];
+    std::size_t i = Home(key.hash, shard.mask);
+    for (;; i = (i + 1) & shard.mask) {
+      const Slot& slot = shard.slots[i];
+      if (slot.pos1 == 0) break;
+      if (slot.prefix == key.prefix && slot.tag == tag && SameRest(words, slot.pos1 - 1, word))
         return false;
     }
-    if ((used_ + 1) * 4 > slots_.size() * 3) {
-      Grow(words);
-      i = FreeSlot(Home(key.hash));
+    if ((shard.used + 1) * 4 > (shard.mask + 1) * 3) {
+      Grow(shard, words);
+      i = FreeSlot(shard, Home(key.hash, shard.mask));
     }
-    slots_[i] = Slot{key.prefix, tag, pos};
-    ++used_;
+    shard.slots[i] = Slot{key.prefix, tag, pos + 1};
+    ++shard.used;
     return true;
   }
 
-  void PrefetchSlot(const Key& key) const { Prefetch(&slots_[Home(key.hash)]); }
+  void PrefetchSlot(const Key& key) const {
+    const Shard& shard = shards_[ShardOf(key.hash)];
+    Prefetch(&shard.slots[Home(key.hash, shard.mask)]);
+  }
 
   // True when the `count` slots of the list hold `count` different words.
-  bool AllDistinct(std::size_t count) const { return used_ == count; }
+  bool AllDistinct(std::size_t count) const {
+    std::size_t used = 0;
+    for (const Shard& shard : shards_) used += shard.used;
+    return used == count;
+  }
 
  private:
   struct Slot {
     std::uint64_t prefix;
     std::uint32_t tag;
-    std::uint32_t pos;
+    std::uint32_t pos1;
   };
+  struct Shard {
+    PodArray<Slot> slots;
+    std::size_t mask = 0;
+    std::size_t used = 0;
+  };
+  static constexpr int kShardBits = 2;
+  static constexpr std::size_t kShards = std::size_t{1} << kShardBits;
+  static constexpr std::size_t kMinShardSize = 8;
+  // Up to this shard size, the home of a slot follows from the hash bits that its tag keeps.
+  static constexpr std::size_t kTagHomeLimit = std::size_t{1} << (24 - kShardBits);
 
-  // The first slot to look at: the hash bits that the tag keeps (bits 40 to 63) are the low
-  // bits of the home, so that the table can grow without the words.
-  std::size_t Home(std::uint64_t hash) const {
-    return static_cast<std::size_t>((hash >> 40) | (hash << 24)) & mask_;
+  // The tag keeps hash bits 40 to 63: the lowest four of them choose the shard, the others
+  // are the low bits of the home, so that a shard can grow without the words.
+  static std::size_t ShardOf(std::uint64_t hash) {
+    return static_cast<std::size_t>(hash >> 40) & (kShards - 1);
+  }
+  static std::size_t Home(std::uint64_t hash, std::size_t mask) {
+    return static_cast<std::size_t>((hash >> (40 + kShardBits)) | (hash << (24 - kShardBits))) &
+           mask;
   }
 
   static std::uint32_t Tag(const Key& key) {
@@ -198,49 +231,49 @@ class WordIndex {
 
   // With prefix and tag equal: the bytes after the first 8 decide (there are none for a
   // word of up to 8 bytes, whose size the tag holds exactly).
-  static bool SameRest(const std::vector<std::string>& words, std::uint32_t pos,
-                       std::string_view word) {
+  static bool SameRest(const WordStore& words, std::uint32_t pos, std::string_view word) {
     if (word.size() <= 8) return true;
-    const std::string& stored = words[pos];
+    const std::string_view stored = words[pos];
     return stored.size() == word.size() &&
            std::memcmp(stored.data() + 8, word.data() + 8, word.size() - 8) == 0;
   }
 
-  void Resize(std::size_t size) {
-    slots_.assign(size, Slot{0, 0, kNone});
-    mask_ = size - 1;
-  }
-
-  std::size_t FreeSlot(std::size_t home) const {
+  static std::size_t FreeSlot(const Shard& shard, std::size_t home) {
     std::size_t i = home;
-    while (slots_[i].pos != kNone) i = (i + 1) & mask_;
+    while (shard.slots[i].pos1 != 0) i = (i + 1) & shard.mask;
     return i;
   }
 
-  // Doubles the table. Up to 2^24 slots the home of a slot follows from its tag, and the
-  // slots of the old table land in two runs in order; beyond that the hash is made again,
-  // from the slot for a word of up to 8 bytes, else from Words().
-  void Grow(const std::vector<std::string>& words) {
-    std::vector<Slot> old = std::move(slots_);
-    Resize(old.size() * 2);
-    const bool fromTag = mask_ < (std::size_t{1} << 24);
-    for (const Slot& slot : old) {
-      if (slot.pos == kNone) continue;
+  // Doubles a shard. Up to kTagHomeLimit slots the home of a slot follows from its tag, and
+  // the slots of the old table land in two runs in order; beyond that the hash is made again,
+  // from the slot for a word of up to 8 bytes, else from the words.
+  static void Grow(Shard& shard, const WordStore& words) {
+    PodArray<Slot> old = std::move(shard.slots);
+    const std::size_t oldMask = shard.mask;
+    try {
+      shard.slots = PodArray<Slot>(old.size() * 2);
+    } catch (...) {
+      shard.slots = std::move(old);
+      throw;
+    }
+    shard.mask = shard.slots.size() - 1;
+    const bool fromTag = shard.mask < kTagHomeLimit;
+    for (std::size_t j = 0; j <= oldMask; ++j) {
+      const Slot& slot = old[j];
+      if (slot.pos1 == 0) continue;
       std::size_t home;
       if (fromTag) {
-        home = (slot.tag >> 8) & mask_;
+        home = (slot.tag >> (8 + kShardBits)) & shard.mask;
       } else if (const std::size_t size = slot.tag & 0xFFu; size <= 8) {
-        home = Home(HashOf<LoadExact>(slot.prefix, nullptr, size));
+        home = Home(HashOf<LoadExact>(slot.prefix, nullptr, size), shard.mask);
       } else {
-        home = Home(KeyOf(words[slot.pos]).hash);
+        home = Home(KeyOf(words[slot.pos1 - 1]).hash, shard.mask);
       }
-      slots_[FreeSlot(home)] = slot;
+      shard.slots[FreeSlot(shard, home)] = slot;
     }
   }
 
-  std::vector<Slot> slots_;
-  std::size_t mask_ = 0;
-  std::size_t used_ = 0;
+  std::array<Shard, kShards> shards_;
 };
 
 }  // namespace velmora::detail

@@ -45,12 +45,19 @@ bool TWordList::Contains(std::string_view word) const {
   return CurrentIndex().Find(words_, word, KeyOf(word)) != WordIndex::kNone;
 }
 
+std::vector<std::string> TWordList::Words() const {
+  std::vector<std::string> words;
+  words.reserve(words_.size());
+  for (std::size_t i = 0; i < words_.size(); ++i) words.emplace_back(words_[i]);
+  return words;
+}
+
 void TWordList::Add(std::string word) {
-  words_.push_back(std::move(word));
+  words_.Add(word);
   if (!index_) return;
   try {
-    const std::string& added = words_.back();
-    index_->Insert(words_, added, KeyOf(added), static_cast<std::uint32_t>(words_.size() - 1));
+    const std::size_t last = words_.size() - 1;
+    index_->Insert(words_, words_[last], KeyOf(word), static_cast<std::uint32_t>(last));
   } catch (...) {
     index_.reset();  // rebuilt from Words() when next needed
     throw;
@@ -61,24 +68,28 @@ void TWordList::Add(std::string word) {
 void TWordList::AddHashed(std::string_view word, std::uint64_t hash) {
   const detail::Key key{PartOf<LoadExact>(word.data(), word.size(), 0), hash, word.size()};
   if (CurrentIndex().Insert(words_, word, key, static_cast<std::uint32_t>(words_.size())))
-    words_.emplace_back(word);
+    words_.Add(word);
 }
 
 std::unique_ptr<TWordList> TWordList::CreateFromFile(const std::filesystem::path& fileName) {
   auto list = std::make_unique<TWordList>();
   list->fileName_ = fileName;
   TReadFile file(fileName);
-  std::vector<std::string>& words = list->words_;
-  WordIndex& index = list->CurrentIndex();
+  detail::WordStore& words = list->words_;
   {
-    // Room for as many words as the file could plausibly hold, up to a million: the array
-    // then rarely moves while it grows. What stays unused is never touched, and is given
-    // back at the end when much of it is left.
+    // Room for as many words as the file could plausibly hold, up to a limit: the arrays
+    // then rarely grow, and a large one grows without moving its bytes where the system can
+    // remap pages. What stays unused is never touched (and is given back at the end); the
+    // index starts at a size that a text of that size is likely to fill.
     std::error_code ignored;
-    const std::uintmax_t bytes = std::filesystem::file_size(fileName, ignored);
-    if (bytes != static_cast<std::uintmax_t>(-1))
-      words.reserve(static_cast<std::size_t>(std::min<std::uintmax_t>(bytes / 8 + 16, 1u << 20)));
+    std::uintmax_t bytes = std::filesystem::file_size(fileName, ignored);
+    if (bytes == static_cast<std::uintmax_t>(-1)) bytes = 0;
+    words.Reserve(static_cast<std::size_t>(std::min<std::uintmax_t>(bytes / 8 + 16, 1u << 21)),
+                  static_cast<std::size_t>(std::min<std::uintmax_t>(bytes + 16, 1u << 24)));
+    list->index_ = std::make_unique<WordIndex>(
+        words, static_cast<std::size_t>(std::min<std::uintmax_t>(bytes / 16, 1u << 18)));
   }
+  WordIndex& index = *list->index_;
 
   // A word inside a chunk is folded in place in the buffer and looked up there, without a
   // copy; a word that reaches the end of a chunk may go on in the next one, so it is carried
@@ -103,7 +114,7 @@ std::unique_ptr<TWordList> TWordList::CreateFromFile(const std::filesystem::path
     for (std::size_t j = 0; j < batched; ++j) {
       const std::string_view word(batch[j].start, batch[j].size);
       if (index.Insert(words, word, keys[j], static_cast<std::uint32_t>(words.size())))
-        words.emplace_back(word);
+        words.Add(word);
     }
     batched = 0;
   };
@@ -164,21 +175,22 @@ std::unique_ptr<TWordList> TWordList::CreateFromFile(const std::filesystem::path
   }
   takeCarry();
   file.Close();
-  if (words.capacity() > words.size() + words.size() / 2 + 4096) words.shrink_to_fit();
+  words.ShrinkIfSparse();
   return list;
 }
 
 std::unique_ptr<TWordList> TWordList::CreateFromChecked(const TResultList& list) {
   auto words = std::make_unique<TWordList>();
   const int count = list.EntryCount();
-  words->words_.reserve(static_cast<std::size_t>(std::max(count, 0)));
+  words->words_.Reserve(static_cast<std::size_t>(std::max(count, 0)), 0);
   for (int i = 0; i < count; ++i)
-    words->words_.push_back(list.EntryChecked(i) ? list.EntryText(i) : std::string());
+    words->words_.Add(list.EntryChecked(i) ? std::string_view(list.EntryText(i))
+                                           : std::string_view());
   return words;
 }
 
 void TWordList::DeleteAt(int index) {
-  words_.erase(words_.begin() + index);
+  words_.Erase(static_cast<std::size_t>(index));
   index_.reset();
 }
 
@@ -191,7 +203,7 @@ void TWordList::Remove(std::string_view word) {
 void TWordList::Subtract(const TWordList& other) {
   if (&other == this) {
     // Removing each word of a list from itself, one by one, leaves nothing.
-    words_.clear();
+    words_.Clear();
     index_.reset();
     return;
   }
@@ -200,14 +212,15 @@ void TWordList::Subtract(const TWordList& other) {
   // Removing the words of `other` one at a time removes, for every distinct word, its first
   // k slots here, where k is how often `other` holds it; removals of different words do not
   // affect each other. So one pass with a count per distinct word gives the same list.
-  const std::vector<std::string>& theirs = other.words_;
+  const detail::WordStore& theirs = other.words_;
   const WordIndex& index = other.CurrentIndex();
   std::vector<std::uint32_t> pending;
   if (index.AllDistinct(theirs.size())) {
     pending.assign(theirs.size(), 1);  // a list read from a file: every word once
   } else {
     pending.assign(theirs.size(), 0);
-    for (const std::string& word : theirs) ++pending[index.Find(theirs, word, KeyOf(word))];
+    for (std::size_t i = 0; i < theirs.size(); ++i)
+      ++pending[index.Find(theirs, theirs[i], KeyOf(theirs[i]))];
   }
 
   // The lookups go in batches: the keys of a batch first, with a hint to fetch their slots,
@@ -215,7 +228,8 @@ void TWordList::Subtract(const TWordList& other) {
   constexpr std::size_t kBatch = 16;
   std::array<detail::Key, kBatch> keys;
   const std::size_t count = words_.size();
-  std::size_t kept = 0;
+  std::vector<unsigned char> keep(count, 1);
+  std::size_t removed = 0;
   for (std::size_t base = 0; base < count; base += kBatch) {
     const std::size_t n = std::min(kBatch, count - base);
     for (std::size_t j = 0; j < n; ++j) {
@@ -227,18 +241,17 @@ void TWordList::Subtract(const TWordList& other) {
       std::uint32_t pos = index.Find(theirs, words_[i], keys[j]);
       if (pos != WordIndex::kNone && pending[pos] > 0) {
         --pending[pos];
-        continue;
+        keep[i] = 0;
+        ++removed;
       }
-      if (kept != i) words_[kept] = std::move(words_[i]);
-      ++kept;
     }
   }
-  if (kept == count) return;
-  words_.resize(kept);
+  if (removed == 0) return;
+  words_.KeepIf([&](std::size_t i) { return keep[i] != 0; });
   index_.reset();
 }
 
-void TWordList::FillCheckList(TResultList& list) const { list.ReplaceEntries(words_); }
+void TWordList::FillCheckList(TResultList& list) const { list.ReplaceEntries(Words()); }
 
 void TWordList::AppendToFile(const std::filesystem::path& fileName) const {
   TAppendFile file(fileName);
@@ -246,9 +259,9 @@ void TWordList::AppendToFile(const std::filesystem::path& fileName) const {
   constexpr std::size_t kBatch = 1 << 16;
   std::string batch;
   batch.reserve(kBatch + 64);
-  for (const std::string& word : words_) {
+  for (std::size_t i = 0; i < words_.size(); ++i) {
     batch += ' ';
-    batch += word;
+    batch += words_[i];
     if (batch.size() >= kBatch) {
       file.Write(batch.data(), batch.size());
       batch.clear();

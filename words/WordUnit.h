@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "ResultList.h"
+#include "WordStore.h"
 
 namespace velmora {
 
@@ -42,7 +43,11 @@ class TWordList {
   // Appends `word` in a new last slot.
   void Add(std::string word);
   int Count() const { return static_cast<int>(words_.size()); }
-  const std::vector<std::string>& Words() const { return words_; }
+  // The slot at `index` (0-based, valid), as long as the list is not changed.
+  std::string_view Word(int index) const { return words_[static_cast<std::size_t>(index)]; }
+  // A copy of every slot, in order. The slots are stored one after another in one buffer,
+  // not as strings: Word() reads one without a copy.
+  std::vector<std::string> Words() const;
   const std::filesystem::path& FileName() const { return fileName_; }
   void SetFileName(std::filesystem::path fileName) { fileName_ = std::move(fileName); }
 
@@ -63,7 +68,7 @@ class TWordList {
   void AddHashed(std::string_view word, std::uint64_t hash);
   detail::WordIndex& CurrentIndex() const;
 
-  std::vector<std::string> words_;
+  detail::WordStore words_;
   std::filesystem::path fileName_;
   mutable std::unique_ptr<detail::WordIndex>
       index_;  // built on first use, dropped when a slot is taken out
