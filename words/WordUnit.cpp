@@ -79,15 +79,17 @@ std::unique_ptr<TWordList> TWordList::CreateFromFile(const std::filesystem::path
   {
     // Room for as many words as the file could plausibly hold, up to a limit: the arrays
     // then rarely grow, and a large one grows without moving its bytes where the system can
-    // remap pages. What stays unused is never touched (and is given back at the end); the
-    // index starts at a size that a text of that size is likely to fill.
+    // remap pages. What stays unused is never touched (and is given back at the end). The
+    // index starts with room for a word per 9 bytes of the file, up to a million words
+    // (32 MB): a list of distinct words then never grows it, and since the limit holds for
+    // every file, the memory of a long repetitive text does not grow with its size.
     std::error_code ignored;
     std::uintmax_t bytes = std::filesystem::file_size(fileName, ignored);
     if (bytes == static_cast<std::uintmax_t>(-1)) bytes = 0;
     words.Reserve(static_cast<std::size_t>(std::min<std::uintmax_t>(bytes / 8 + 16, 1u << 21)),
                   static_cast<std::size_t>(std::min<std::uintmax_t>(bytes + 16, 1u << 24)));
     list->index_ = std::make_unique<WordIndex>(
-        words, static_cast<std::size_t>(std::min<std::uintmax_t>(bytes / 16, 1u << 18)));
+        words, static_cast<std::size_t>(std::min<std::uintmax_t>(bytes / 9, 1u << 20)));
   }
   WordIndex& index = *list->index_;
 
