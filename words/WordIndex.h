@@ -141,15 +141,21 @@ class WordIndex {
 
   // An index of `words`, with room for `expected` words before a shard grows.
   explicit WordIndex(const WordStore& words, std::size_t expected = 0) {
-    const std::size_t perShard = std::max(words.size(), expected) / kShards + 1;
-    std::size_t size = kMinShardSize;
-    while (size * 3 < perShard * 4) size *= 2;
+    const std::size_t size = ShardSizeFor(std::max(words.size(), expected));
     for (Shard& shard : shards_) {
       shard.slots = PodArray<Slot>(size);
       shard.mask = size - 1;
     }
     for (std::size_t i = 0; i < words.size(); ++i)
       Insert(words, words[i], KeyOf(words[i]), static_cast<std::uint32_t>(i));
+  }
+
+  // Grows the table at once to its size for `expected` words, so that it does not grow
+  // step by step while they are added.
+  void Reserve(const WordStore& words, std::size_t expected) {
+    const std::size_t size = ShardSizeFor(expected);
+    for (Shard& shard : shards_)
+      if (shard.mask + 1 < size) GrowTo(shard, size, words);
   }
 
   // The first position of `word`, or kNone.
@@ -177,7 +183,7 @@ class WordIndex {
         return false;
     }
     if ((shard.used + 1) * 4 > (shard.mask + 1) * 3) {
-      Grow(shard, words);
+      GrowTo(shard, (shard.mask + 1) * 2, words);
       i = FreeSlot(shard, Home(key.hash, shard.mask));
     }
     shard.slots[i] = Slot{key.prefix, tag, pos + 1};
@@ -224,6 +230,14 @@ class WordIndex {
            mask;
   }
 
+  // The size of a shard that holds its part of `count` words at most three quarters full.
+  static std::size_t ShardSizeFor(std::size_t count) {
+    const std::size_t perShard = count / kShards + 1;
+    std::size_t size = kMinShardSize;
+    while (size * 3 < perShard * 4) size *= 2;
+    return size;
+  }
+
   static std::uint32_t Tag(const Key& key) {
     const auto size = static_cast<std::uint32_t>(key.size < 255 ? key.size : 255);
     return (static_cast<std::uint32_t>(key.hash >> 32) & 0xFFFFFF00u) | size;
@@ -244,14 +258,15 @@ class WordIndex {
     return i;
   }
 
-  // Doubles a shard. Up to kTagHomeLimit slots the home of a slot follows from its tag, and
-  // the slots of the old table land in two runs in order; beyond that the hash is made again,
-  // from the slot for a word of up to 8 bytes, else from the words.
-  static void Grow(Shard& shard, const WordStore& words) {
+  // Grows a shard to `size` slots (a larger power of two). Up to kTagHomeLimit slots the
+  // home of a slot follows from its tag, and the slots of the old table land in runs in
+  // order; beyond that the hash is made again, from the slot for a word of up to 8 bytes,
+  // else from the words.
+  static void GrowTo(Shard& shard, std::size_t size, const WordStore& words) {
     PodArray<Slot> old = std::move(shard.slots);
     const std::size_t oldMask = shard.mask;
     try {
-      shard.slots = PodArray<Slot>(old.size() * 2);
+      shard.slots = PodArray<Slot>(size);
     } catch (...) {
       shard.slots = std::move(old);
       throw;

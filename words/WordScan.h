@@ -17,6 +17,13 @@
 #include <emmintrin.h>
 #define VELMORA_WORDS_SSE2 1
 #endif
+// AVX2 does 32 bytes at a time on the processors that have it; gcc and clang compile it into
+// functions of their own, which run only after a check of the processor at run time.
+#if (defined(__GNUC__) || defined(__clang__)) && defined(__x86_64__)
+#include <immintrin.h>
+#define VELMORA_WORDS_AVX2 1
+#define VELMORA_TARGET_AVX2 __attribute__((target("avx2")))
+#endif
 
 namespace velmora::scan {
 
@@ -59,7 +66,36 @@ inline std::uint64_t FoldBlockSse2(unsigned char* p) {
 }
 #endif
 
-// The widest block fold this build has.
+#ifdef VELMORA_WORDS_AVX2
+// The same, 32 bytes at a time. Only where HasAvx2().
+VELMORA_TARGET_AVX2 inline std::uint64_t FoldBlockAvx2(unsigned char* p) {
+  const __m256i caseBit = _mm256_set1_epi8(0x20);
+  const __m256i lowerA = _mm256_set1_epi8('a');
+  const __m256i flip = _mm256_set1_epi8(static_cast<char>(0x80));
+  const __m256i letters = _mm256_set1_epi8(static_cast<char>(0x80 + 26));
+  const __m256i apostrophe = _mm256_set1_epi8('\'');
+  std::uint64_t mask = 0;
+  for (int k = 0; k < 2; ++k) {
+    auto* at = reinterpret_cast<__m256i*>(p + 32 * k);
+    const __m256i v = _mm256_loadu_si256(at);
+    const __m256i offset = _mm256_sub_epi8(_mm256_or_si256(v, caseBit), lowerA);
+    const __m256i letter = _mm256_cmpgt_epi8(letters, _mm256_xor_si256(offset, flip));
+    const __m256i inWord = _mm256_or_si256(letter, _mm256_cmpeq_epi8(v, apostrophe));
+    _mm256_storeu_si256(at, _mm256_or_si256(v, _mm256_and_si256(letter, caseBit)));
+    mask |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(inWord)))
+            << (32 * k);
+  }
+  return mask;
+}
+
+// True when the processor (and the system) run AVX2 code.
+inline bool HasAvx2() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+}
+#endif
+
+// The widest block fold that every processor of the build's kind has.
 inline std::uint64_t FoldBlock(unsigned char* p) {
 #ifdef VELMORA_WORDS_SSE2
   return FoldBlockSse2(p);
@@ -74,14 +110,14 @@ inline std::uint64_t FoldBlock(unsigned char* p) {
 //
 // A block of 64 bytes gives two masks, the first and the last byte of every run; the runs
 // of the block are their lowest bits taken pairwise, so no step waits for the one before.
-template <typename Take>
-inline void ScanWords(unsigned char* p, std::size_t n, Take& take) {
+template <std::uint64_t (*Fold)(unsigned char*), typename Take>
+inline void ScanBlocks(unsigned char* p, std::size_t n, Take& take) {
   constexpr std::uint64_t kAll = ~std::uint64_t{0};
   constexpr std::uint64_t kLast = std::uint64_t{1} << 63;
   const unsigned char* open = nullptr;  // the start of a run that goes on into the next block
   for (std::size_t at = 0; at < n; at += 64) {
     unsigned char* const block = p + at;
-    const std::uint64_t mask = FoldBlock(block);
+    const std::uint64_t mask = Fold(block);
     std::uint64_t starts = mask & ~(mask << 1);
     std::uint64_t ends = mask & ~(mask >> 1);
     if (open != nullptr) {
@@ -106,6 +142,25 @@ inline void ScanWords(unsigned char* p, std::size_t n, Take& take) {
     }
     if (runsOn) open = block + std::countr_zero(starts);
   }
+}
+
+// ScanBlocks with the widest block fold the processor has: a compiled copy of the whole
+// loop (with `take`) for each fold, chosen once per call.
+template <typename Take>
+inline void ScanWords(unsigned char* p, std::size_t n, Take& take) {
+#ifdef VELMORA_WORDS_AVX2
+  if (HasAvx2()) {
+    struct Avx2 {
+      VELMORA_TARGET_AVX2 __attribute__((flatten)) static void Scan(unsigned char* p, std::size_t n,
+                                                                    Take& take) {
+        ScanBlocks<FoldBlockAvx2>(p, n, take);
+      }
+    };
+    Avx2::Scan(p, n, take);
+    return;
+  }
+#endif
+  ScanBlocks<FoldBlock>(p, n, take);
 }
 
 }  // namespace velmora::scan

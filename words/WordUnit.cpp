@@ -30,6 +30,92 @@ constexpr std::size_t kChunkSize = 1 << 16;
 // word is read 8 bytes at a time, up to 7 bytes past its end; those bytes are zeros.
 constexpr std::size_t kPadding = 64;
 
+#if defined(__GNUC__) || defined(__clang__)
+#define VELMORA_NOINLINE __attribute__((noinline))
+#elif defined(_MSC_VER)
+#define VELMORA_NOINLINE __declspec(noinline)
+#else
+#define VELMORA_NOINLINE
+#endif
+
+// A word found in a chunk: its folded bytes in the read buffer.
+struct Found {
+  const char* start;
+  std::size_t size;
+};
+constexpr std::size_t kBatch = 32;
+
+// The words of a chunk are looked up in batches, in their order: the keys of a batch first,
+// with a hint to fetch their slots, then the lookups, so that the memory of the table is
+// waited for once per batch rather than once per word.
+struct Lookups {
+  WordIndex& index;
+  detail::WordStore& words;
+  std::array<Found, kBatch> batch{};
+  std::array<detail::Key, kBatch> keys{};
+
+  // Adds the first `count` words of the batch that are not in the list yet. Kept out of line,
+  // so that the scan loop that calls it keeps its state in registers.
+  VELMORA_NOINLINE void Flush(std::size_t count) {
+    for (std::size_t j = 0; j < count; ++j) {
+      keys[j] = KeyOfPadded(batch[j].start, batch[j].size);
+      index.PrefetchSlot(keys[j]);
+    }
+    for (std::size_t j = 0; j < count; ++j) {
+      const std::string_view word(batch[j].start, batch[j].size);
+      if (index.Insert(words, word, keys[j], static_cast<std::uint32_t>(words.size())))
+        words.Add(word);
+    }
+  }
+};
+
+// Most words of a text are words seen a moment ago. Two small direct-mapped tables of the
+// words seen last, one of words of up to 8 bytes and one of words of 9 to 16, let them
+// through without a key or a look at the index: a word found there has been taken before,
+// so it is in the list already or waits in the batch. An entry is the word's bytes,
+// zero-padded (all zero for none: a word is never all zero bytes). A run of one byte may
+// land there too; it is dropped either way.
+struct Recent {
+  std::uint64_t first, second;
+};
+constexpr int kRecentShortBits = 14;   // 128 KiB
+constexpr int kRecentMediumBits = 13;  // 128 KiB
+constexpr std::size_t kRecentShort = std::size_t{1} << kRecentShortBits;
+constexpr std::size_t kRecentMedium = std::size_t{1} << kRecentMediumBits;
+
+// What the block scan hands every run of word bytes to: the recent-word filter, then the
+// batch. A plain value (pointers and a count) that the scan loop keeps in registers.
+struct Collector {
+  std::uint64_t* recentShort;  // kRecentShort entries
+  Recent* recentMedium;        // kRecentMedium entries
+  Found* batch;
+  std::size_t batched;
+  Lookups* lookups;
+
+  void operator()(const unsigned char* start, std::size_t size) {
+    const char* p = reinterpret_cast<const char*>(start);
+    const std::uint64_t first = LoadPadded(p, size);
+    if (size <= 8) {
+      std::uint64_t& seen = recentShort[(first * 0x9E3779B97F4A7C15ull) >> (64 - kRecentShortBits)];
+      if (seen == first) return;
+      seen = first;
+    } else if (size <= 16) {
+      const std::uint64_t second = LoadPadded(p + 8, size - 8);
+      Recent& seen =
+          recentMedium[((first ^ (second * 0xE7037ED1A0B428DBull)) * 0x9E3779B97F4A7C15ull) >>
+                       (64 - kRecentMediumBits)];
+      if (seen.first == first && seen.second == second) return;
+      seen = Recent{first, second};
+    }
+    batch[batched] = Found{p, size};
+    batched += size >= kMinWordSize;  // a shorter run is no word
+    if (batched == kBatch) {
+      lookups->Flush(batched);
+      batched = 0;
+    }
+  }
+};
+
 }  // namespace
 
 TWordList::TWordList() = default;
@@ -75,83 +161,37 @@ std::unique_ptr<TWordList> TWordList::CreateFromFile(const std::filesystem::path
   auto list = std::make_unique<TWordList>();
   list->fileName_ = fileName;
   TReadFile file(fileName);
+  std::error_code ignored;
+  std::uintmax_t fileBytes = std::filesystem::file_size(fileName, ignored);
+  if (fileBytes == static_cast<std::uintmax_t>(-1)) fileBytes = 0;
   detail::WordStore& words = list->words_;
   {
     // Room for as many words as the file could plausibly hold, up to a limit: the arrays
     // then rarely grow, and a large one grows without moving its bytes where the system can
-    // remap pages. What stays unused is never touched (and is given back at the end). The
-    // index starts with room for a word per 9 bytes of the file, up to a million words
-    // (32 MB): a list of distinct words then never grows it, and since the limit holds for
-    // every file, the memory of a long repetitive text does not grow with its size.
-    std::error_code ignored;
-    std::uintmax_t bytes = std::filesystem::file_size(fileName, ignored);
-    if (bytes == static_cast<std::uintmax_t>(-1)) bytes = 0;
-    words.Reserve(static_cast<std::size_t>(std::min<std::uintmax_t>(bytes / 8 + 16, 1u << 21)),
-                  static_cast<std::size_t>(std::min<std::uintmax_t>(bytes + 16, 1u << 24)));
-    list->index_ = std::make_unique<WordIndex>(
-        words, static_cast<std::size_t>(std::min<std::uintmax_t>(bytes / 9, 1u << 20)));
+    // remap pages. What stays unused is never touched (and is given back at the end).
+    words.Reserve(static_cast<std::size_t>(std::min<std::uintmax_t>(fileBytes / 8 + 16, 1u << 21)),
+                  static_cast<std::size_t>(std::min<std::uintmax_t>(fileBytes + 16, 1u << 24)));
+    list->index_ = std::make_unique<WordIndex>(words);
   }
   WordIndex& index = *list->index_;
+  // Once kSampleBytes are read, a file that has given a new word every few bytes so far (a
+  // word list, a dictionary) is likely to go on so: the index is then grown at once to its
+  // size for as many words as that rate gives the whole file, up to kMaxPresized, instead of
+  // doubling step by step (which zeroes and fills every size on the way). A text, whose words
+  // repeat, keeps an index of the size its words need.
+  constexpr std::uintmax_t kSampleBytes = 1 << 20;
+  constexpr std::uintmax_t kDenseBytesPerWord = 16;
+  constexpr std::uintmax_t kMaxPresized = std::uintmax_t{1} << 22;
+  std::uintmax_t readSoFar = 0;
+  bool sampled = false;
 
   // A word inside a chunk is folded in place in the buffer and looked up there, without a
   // copy; a word that reaches the end of a chunk may go on in the next one, so it is carried
   // in `carry` (folded) until a byte that belongs to no word, or the end of the stream, ends it.
-  //
-  // The words of a chunk are looked up in batches, in their order: the keys of a batch first,
-  // with a hint to fetch their slots, then the lookups, so that the memory of the table is
-  // waited for once per batch rather than once per word.
-  constexpr std::size_t kBatch = 32;
-  struct Found {
-    const char* start;
-    std::size_t size;
-  };
-  std::array<Found, kBatch> batch;
-  std::array<detail::Key, kBatch> keys;
-  std::size_t batched = 0;
-  auto flush = [&] {
-    for (std::size_t j = 0; j < batched; ++j) {
-      keys[j] = KeyOfPadded(batch[j].start, batch[j].size);
-      index.PrefetchSlot(keys[j]);
-    }
-    for (std::size_t j = 0; j < batched; ++j) {
-      const std::string_view word(batch[j].start, batch[j].size);
-      if (index.Insert(words, word, keys[j], static_cast<std::uint32_t>(words.size())))
-        words.Add(word);
-    }
-    batched = 0;
-  };
-  // Most words of a text are words seen a moment ago. Two small direct-mapped tables of the
-  // words seen last, one of words of up to 8 bytes and one of words of 9 to 16, let them
-  // through without a key or a look at the index: a word found there has been taken before,
-  // so it is in the list already or waits in the batch. An entry is the word's bytes,
-  // zero-padded (all zero for none: a word is never all zero bytes). A word of one byte may
-  // land there too; it is dropped either way.
-  constexpr int kShortBits = 14;   // 128 KiB
-  constexpr int kMediumBits = 13;  // 128 KiB
-  struct Medium {
-    std::uint64_t first, second;
-  };
-  std::unique_ptr<std::uint64_t[]> recentShort(new std::uint64_t[std::size_t{1} << kShortBits]());
-  std::unique_ptr<Medium[]> recentMedium(new Medium[std::size_t{1} << kMediumBits]());
-  auto take = [&](const unsigned char* start, std::size_t size) {
-    const char* p = reinterpret_cast<const char*>(start);
-    const std::uint64_t first = LoadPadded(p, size);
-    if (size <= 8) {
-      std::uint64_t& seen = recentShort[(first * 0x9E3779B97F4A7C15ull) >> (64 - kShortBits)];
-      if (seen == first) return;
-      seen = first;
-    } else if (size <= 16) {
-      const std::uint64_t second = LoadPadded(p + 8, size - 8);
-      Medium& seen =
-          recentMedium[((first ^ (second * 0xE7037ED1A0B428DBull)) * 0x9E3779B97F4A7C15ull) >>
-                       (64 - kMediumBits)];
-      if (seen.first == first && seen.second == second) return;
-      seen = Medium{first, second};
-    }
-    batch[batched] = Found{p, size};
-    batched += size >= kMinWordSize;  // a shorter run is no word
-    if (batched == kBatch) flush();
-  };
+  std::unique_ptr<std::uint64_t[]> recentShort(new std::uint64_t[kRecentShort]());
+  std::unique_ptr<Recent[]> recentMedium(new Recent[kRecentMedium]());
+  Lookups lookups{index, words};
+  Collector take{recentShort.get(), recentMedium.get(), lookups.batch.data(), 0, &lookups};
   std::string carry;
   auto takeCarry = [&] {
     if (carry.size() >= kMinWordSize) list->AddHashed(carry, KeyOf(carry).hash);
@@ -161,6 +201,7 @@ std::unique_ptr<TWordList> TWordList::CreateFromFile(const std::filesystem::path
   std::unique_ptr<unsigned char[]> buffer(new unsigned char[kChunkSize + kPadding]);
   unsigned char* const data = buffer.get();
   while (std::size_t got = file.Read(reinterpret_cast<char*>(data), kChunkSize)) {
+    readSoFar += got;
     std::size_t begin = 0;
     if (!carry.empty()) {
       for (unsigned char f; begin < got && (f = kWordByte[data[begin]]) != 0; ++begin)
@@ -173,7 +214,16 @@ std::unique_ptr<TWordList> TWordList::CreateFromFile(const std::filesystem::path
     for (std::size_t i = end; i < got; ++i) carry.push_back(static_cast<char>(kWordByte[data[i]]));
     std::memset(data + end, 0, kPadding);
     scan::ScanWords(data + begin, end - begin, take);
-    flush();
+    lookups.Flush(take.batched);
+    take.batched = 0;
+    if (!sampled && readSoFar >= kSampleBytes) {
+      sampled = true;
+      if (words.size() * kDenseBytesPerWord >= readSoFar && fileBytes > readSoFar)
+        index.Reserve(words, static_cast<std::size_t>(std::min(static_cast<double>(words.size()) *
+                                                                   static_cast<double>(fileBytes) /
+                                                                   static_cast<double>(readSoFar),
+                                                               static_cast<double>(kMaxPresized))));
+    }
   }
   takeCarry();
   file.Close();

@@ -80,6 +80,10 @@ void PrintTo(const BlockFold& f, std::ostream* os) { *os << f.name; }
 class BlockFoldTest : public ::testing::TestWithParam<BlockFold> {};
 
 TEST_P(BlockFoldTest, AgreesWithTheByteClassTableForEveryByteAtEveryPosition) {
+#ifdef VELMORA_WORDS_AVX2
+  if (GetParam().fold == scan::FoldBlockAvx2 && !scan::HasAvx2())
+    GTEST_SKIP() << "this processor has no AVX2";
+#endif
   alignas(64) unsigned char buffer[64 + 64];
   for (std::size_t align = 0; align < 64; ++align) {
     for (int first = 0; first < 256; ++first) {
@@ -107,6 +111,9 @@ TEST_P(BlockFoldTest, AgreesWithTheByteClassTableForEveryByteAtEveryPosition) {
 
 INSTANTIATE_TEST_SUITE_P(Folds, BlockFoldTest,
                          ::testing::Values(
+#ifdef VELMORA_WORDS_AVX2
+                             BlockFold{"Avx2", scan::FoldBlockAvx2},
+#endif
 #ifdef VELMORA_WORDS_SSE2
                              BlockFold{"Sse2", scan::FoldBlockSse2},
 #endif
