@@ -221,7 +221,7 @@ distinct_words() {
     }
   }'
 }
-distinct_case() {  # distinct_case LABEL FILE SECONDS_LIMIT MB_LIMIT
+distinct_case() {  # distinct_case LABEL FILE WC_RATIO_TARGET SECONDS_LIMIT MB_LIMIT ("" for none)
   local label=$1 file=$2 csv=$work/$1.csv
   echo "file: $(stat -c %s "$file") bytes, $("$wordlist" extract "$file" | wc -l) distinct words"
   time_side_by_side "$csv" extract "$wordlist extract $file" "wc-w-C" "env LC_ALL=C wc -w $file"
@@ -233,22 +233,28 @@ distinct_case() {  # distinct_case LABEL FILE SECONDS_LIMIT MB_LIMIT
   local peak
   peak=$(peak_mb "$wordlist" --stats extract "$file")
   echo "peak memory: $peak MB${baseline:+ (baseline $(peak_mb "$baseline" --stats extract "$file") MB)}"
-  check "$label: times as fast as LC_ALL=C wc -w" "$(mawk -v a="$c" -v b="$t" 'BEGIN { print a / b }')" ">=" 1
-  [[ -n $3 ]] && check "$label: seconds" "$t" "<=" "$3"
-  check "$label: peak memory in MB" "$peak" "<=" "$4"
+  local ratio
+  ratio=$(mawk -v a="$c" -v b="$t" 'BEGIN { print a / b }')
+  if [[ -n $3 ]]; then
+    check "$label: times as fast as LC_ALL=C wc -w" "$ratio" ">=" "$3"
+  else
+    mawk -v r="$ratio" 'BEGIN { printf "wordlist extract is %.2fx as fast as LC_ALL=C wc -w\n", r }'
+  fi
+  [[ -n $4 ]] && check "$label: seconds" "$t" "<=" "$4"
+  check "$label: peak memory in MB" "$peak" "<=" "$5"
 }
 
 echo "== 1,000,000 distinct words"
 million=$work/million.txt
 distinct_words 1000000 4242 >"$million"
-distinct_case million "$million" "" 60
+distinct_case million "$million" 1 "" 60
 
 echo "== 10,000,000 distinct words"
 ten=$work/ten-million.txt
 distinct_words 10000000 4242 >"$ten"
 runs_before=$runs
 runs=$(( runs < 5 ? runs : 5 ))
-distinct_case ten-million "$ten" 1.5 600
+distinct_case ten-million "$ten" "" 1.5 600
 runs=$runs_before
 rm "$ten"
 

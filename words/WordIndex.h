@@ -15,24 +15,11 @@
 
 #include "WordStore.h"
 
-#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
-#include <emmintrin.h>  // _mm_prefetch
-#endif
 #if defined(_MSC_VER) && defined(_M_X64) && !defined(__clang__)
 #include <intrin.h>  // _umul128
 #endif
 
 namespace velmora::detail {
-
-inline void Prefetch(const void* p) {
-#if defined(__GNUC__) || defined(__clang__)
-  __builtin_prefetch(p);
-#elif defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
-  _mm_prefetch(static_cast<const char*>(p), _MM_HINT_T0);
-#else
-  (void)p;
-#endif
-}
 
 // The two halves of the 128-bit product, folded together. The portable branch computes the
 // same value as the others.
@@ -194,6 +181,17 @@ class WordIndex {
   void PrefetchSlot(const Key& key) const {
     const Shard& shard = shards_[ShardOf(key.hash)];
     Prefetch(&shard.slots[Home(key.hash, shard.mask)]);
+  }
+
+  // After PrefetchSlot: when the home slot of a word of more than 8 bytes holds a word with
+  // the same prefix and tag, the position of that word (a likely match, whose bytes the
+  // lookup will compare), else kNone.
+  std::uint32_t Candidate(const Key& key) const {
+    if (key.size <= 8) return kNone;
+    const Shard& shard = shards_[ShardOf(key.hash)];
+    const Slot& slot = shard.slots[Home(key.hash, shard.mask)];
+    if (slot.pos1 == 0 || slot.prefix != key.prefix || slot.tag != Tag(key)) return kNone;
+    return slot.pos1 - 1;
   }
 
   // True when the `count` slots of the list hold `count` different words.

@@ -12,7 +12,21 @@
 #include <string_view>
 #include <type_traits>
 
+#if defined(_MSC_VER) && (defined(_M_X64) || defined(_M_IX86))
+#include <xmmintrin.h>  // _mm_prefetch
+#endif
+
 namespace velmora::detail {
+
+inline void Prefetch(const void* p) {
+#if defined(__GNUC__) || defined(__clang__)
+  __builtin_prefetch(p);
+#elif defined(_M_X64) || defined(_M_IX86)
+  _mm_prefetch(static_cast<const char*>(p), _MM_HINT_T0);
+#else
+  (void)p;
+#endif
+}
 
 // Blocks of memory for the large arrays of the word lists. On Linux a block of kLargeBlock
 // bytes or more is mapped straight from the system: it comes zeroed and untouched pages cost
@@ -133,6 +147,10 @@ class WordStore {
   std::size_t SizeOf(std::size_t i) const {
     return static_cast<std::size_t>(ends_[i] - (i == 0 ? 0 : ends_[i - 1]));
   }
+  // Hints to fetch where word i ends and starts, then (once that is there) its bytes.
+  void PrefetchEnds(std::size_t i) const { Prefetch(&ends_[i == 0 ? 0 : i - 1]); }
+  void PrefetchBytes(std::size_t i) const { Prefetch(bytes_.data() + (i == 0 ? 0 : ends_[i - 1])); }
+
   // All bytes of all words, one after another.
   std::size_t ByteCount() const { return bytes_.size(); }
 

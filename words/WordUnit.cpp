@@ -46,13 +46,14 @@ struct Found {
 constexpr std::size_t kBatch = 32;
 
 // The words of a chunk are looked up in batches, in their order: the keys of a batch first,
-// with a hint to fetch their slots, then the lookups, so that the memory of the table is
-// waited for once per batch rather than once per word.
+// with a hint to fetch their slots, then the lookups, so that the memory of the table (and
+// of the words it points to) is waited for once per batch rather than once per word.
 struct Lookups {
   WordIndex& index;
   detail::WordStore& words;
   std::array<Found, kBatch> batch{};
   std::array<detail::Key, kBatch> keys{};
+  std::array<std::uint32_t, kBatch> candidate{};
 
   // Adds the first `count` words of the batch that are not in the list yet. Kept out of line,
   // so that the scan loop that calls it keeps its state in registers.
@@ -61,6 +62,16 @@ struct Lookups {
       keys[j] = KeyOfPadded(batch[j].start, batch[j].size);
       index.PrefetchSlot(keys[j]);
     }
+    // A word of more than 8 bytes that is in the list is compared with its bytes there:
+    // where to find them, and then the bytes, are fetched for the batch the same way.
+    std::size_t candidates = 0;
+    for (std::size_t j = 0; j < count; ++j) {
+      const std::uint32_t pos = index.Candidate(keys[j]);
+      if (pos == WordIndex::kNone) continue;
+      words.PrefetchEnds(pos);
+      candidate[candidates++] = pos;
+    }
+    for (std::size_t j = 0; j < candidates; ++j) words.PrefetchBytes(candidate[j]);
     for (std::size_t j = 0; j < count; ++j) {
       const std::string_view word(batch[j].start, batch[j].size);
       if (index.Insert(words, word, keys[j], static_cast<std::uint32_t>(words.size())))
