@@ -107,6 +107,18 @@ class PodArray {
     std::memcpy(data_ + size_, values, count * sizeof(T));
     size_ += count;
   }
+  // Appends the `count` values at `values`, copying 16 bytes at a time: the bytes after the
+  // last value, up to the next multiple of 16, must be readable, and are written to the
+  // capacity after the new end (where they are not part of the array).
+  void AppendInBlocks(const T* values, std::size_t count) {
+    static_assert(sizeof(T) == 1);
+    const std::size_t blocks = (count + 15) / 16 * 16;
+    ReserveMore(blocks);
+    char* to = reinterpret_cast<char*>(data_ + size_);
+    const char* from = reinterpret_cast<const char*>(values);
+    for (std::size_t i = 0; i < blocks; i += 16) std::memcpy(to + i, from + i, 16);
+    size_ += count;
+  }
   // Keeps the first `count` values (count <= size()).
   void Truncate(std::size_t count) { size_ = count; }
   // Gives back the unused capacity when much of it is unused.
@@ -158,6 +170,13 @@ class WordStore {
   void Add(std::string_view word) {
     ends_.ReserveMore(1);
     bytes_.Append(word.data(), word.size());
+    ends_.PushBack(bytes_.size());
+  }
+  // The same for a word whose bytes are followed by readable ones up to the next multiple of
+  // 16 (a word in a padded read buffer): short words are copied without a call.
+  void AddPadded(std::string_view word) {
+    ends_.ReserveMore(1);
+    bytes_.AppendInBlocks(word.data(), word.size());
     ends_.PushBack(bytes_.size());
   }
   void Reserve(std::size_t words, std::size_t bytes) {

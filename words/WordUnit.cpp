@@ -27,7 +27,8 @@ namespace {
 // in the processor's second-level cache next to the hot part of the index while it is scanned.
 constexpr std::size_t kChunkSize = 1 << 16;
 // Bytes after the end of a chunk in the read buffer: the scan reads whole blocks of 64, and a
-// word is read 8 bytes at a time, up to 7 bytes past its end; those bytes are zeros.
+// word is read 8 bytes at a time (up to 7 bytes past its end) and copied 16 at a time (up to
+// 15 past its end); those bytes are zeros.
 constexpr std::size_t kPadding = 64;
 
 #if defined(__GNUC__) || defined(__clang__)
@@ -75,7 +76,7 @@ struct Lookups {
     for (std::size_t j = 0; j < count; ++j) {
       const std::string_view word(batch[j].start, batch[j].size);
       if (index.Insert(words, word, keys[j], static_cast<std::uint32_t>(words.size())))
-        words.Add(word);
+        words.AddPadded(word);
     }
   }
 };
@@ -185,12 +186,12 @@ std::unique_ptr<TWordList> TWordList::CreateFromFile(const std::filesystem::path
     list->index_ = std::make_unique<WordIndex>(words);
   }
   WordIndex& index = *list->index_;
-  // Once kSampleBytes are read, a file that has given a new word every few bytes so far (a
-  // word list, a dictionary) is likely to go on so: the index is then grown at once to its
-  // size for as many words as that rate gives the whole file, up to kMaxPresized, instead of
-  // doubling step by step (which zeroes and fills every size on the way). A text, whose words
-  // repeat, keeps an index of the size its words need.
-  constexpr std::uintmax_t kSampleBytes = 1 << 20;
+  // Once kSampleBytes (256 KiB) are read, a file that has given a new word every few bytes so far
+  // (a word list, a dictionary) is likely to go on so: the index is then grown at once to its size
+  // for as many words as that rate gives the whole file, up to kMaxPresized, instead of doubling
+  // step by step (which zeroes and fills every size on the way). A text, whose words repeat, keeps
+  // an index of the size its words need.
+  constexpr std::uintmax_t kSampleBytes = 1 << 18;
   constexpr std::uintmax_t kDenseBytesPerWord = 16;
   constexpr std::uintmax_t kMaxPresized = std::uintmax_t{1} << 22;
   std::uintmax_t readSoFar = 0;
