@@ -6,15 +6,18 @@
 # memory for a 1 GB file (which must not depend on the file's size: the file is streamed).
 #
 #   bench/compare.sh [--runs N] [--warmup N] [--keep] [--baseline WORDLIST] [--long]
+#                    [--wordlist WORDLIST]
 #
+#   --wordlist WORDLIST  time this wordlist program instead of building one
 #   --baseline WORDLIST  also time the wordlist program of another build (for instance one of
 #                        an earlier commit) in every side-by-side run, with the ratios
 #   --long               also check extraction against the pipeline on about 13 million
 #                        distinct words (an index past 2^24 slots; minutes, and a few GB)
 #
 # The script fails (exit 1) when an output differs from the pipeline's, or when
-# `wordlist unknown` is slower than `LC_ALL=C wc -w` on the same text: a change that halves
-# the speed is seen there. The other targets are reported, met or MISSED.
+# `wordlist unknown` is slower than `wc -w` on the same text (the fastest of the three
+# locales timed): a change that halves the speed is seen there. The other targets are
+# reported, met or MISSED.
 #
 # Dictionary: /usr/share/dict/american-english-huge (wamerican-huge, about 345,000 lines).
 # Text: the licences in /usr/share/common-licenses, the fortunes of fortunes-min and every man
@@ -34,6 +37,7 @@ warmup=2
 keep=0
 baseline=
 long=0
+prebuilt=
 while [[ $# -gt 0 ]]; do
   case $1 in
     --runs) runs=$2; shift 2 ;;
@@ -41,7 +45,9 @@ while [[ $# -gt 0 ]]; do
     --keep) keep=1; shift ;;
     --baseline) baseline=$(realpath "$2"); shift 2 ;;
     --long) long=1; shift ;;
-    *) echo "usage: bench/compare.sh [--runs N] [--warmup N] [--keep] [--baseline WORDLIST] [--long]" >&2
+    --wordlist) prebuilt=$(realpath "$2"); shift 2 ;;
+    *) echo "usage: bench/compare.sh [--runs N] [--warmup N] [--keep] [--baseline WORDLIST] [--long]" \
+         "[--wordlist WORDLIST]" >&2
        exit 2 ;;
   esac
 done
@@ -50,12 +56,15 @@ scripts/deps.sh wamerican-huge fortunes-min fortune-mod man-db manpages hyperfin
 
 build=$root/build-bench
 work=$build/compare
-wordlist=$build/bin/wordlist
+wordlist=${prebuilt:-$build/bin/wordlist}
 dict=/usr/share/dict/american-english-huge
 
-echo "== Release build in $build"
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DVELMORA_GUI=OFF -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$build" -j"$(nproc)" --target wordlist >/dev/null
+if [[ -z $prebuilt ]]; then
+  echo "== Release build in $build"
+  cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DVELMORA_GUI=OFF -DBUILD_TESTING=OFF >/dev/null
+  cmake --build "$build" -j"$(nproc)" --target wordlist >/dev/null
+fi
+echo "wordlist: $wordlist"
 
 rm -rf "$work"
 mkdir -p "$work"
@@ -203,8 +212,10 @@ if [[ -n $baseline ]]; then
 fi
 echo "peak memory, unknown DICT TEXT: $(peak_mb "$wordlist" --stats unknown "$dict" "$text") MB" \
   "${baseline:+(baseline $(peak_mb "$baseline" --stats unknown "$dict" "$text") MB)}"
-if mawk -v w="$w" -v c="$wcw" 'BEGIN { exit !(w > c) }'; then
-  echo "REGRESSION: wordlist unknown ($w s) is slower than LC_ALL=C wc -w ($wcw s) on the same text" >&2
+fastest_wc=$(for name in wc-w-ambient wc-w-C wc-w-C.UTF-8; do median "$times" "$name"; done |
+  sort -g | head -n 1)
+if mawk -v w="$w" -v c="$fastest_wc" 'BEGIN { exit !(w > c) }'; then
+  echo "REGRESSION: wordlist unknown ($w s) is slower than wc -w ($fastest_wc s) on the same text" >&2
   failed=1
 fi
 
