@@ -186,16 +186,18 @@ std::unique_ptr<TWordList> TWordList::CreateFromFile(const std::filesystem::path
     list->index_ = std::make_unique<WordIndex>(words);
   }
   WordIndex& index = *list->index_;
-  // Once kSampleBytes (256 KiB) are read, a file that has given a new word every few bytes so far
-  // (a word list, a dictionary) is likely to go on so: the index is then grown at once to its size
-  // for as many words as that rate gives the whole file, up to kMaxPresized, instead of doubling
-  // step by step (which zeroes and fills every size on the way). A text, whose words repeat, keeps
-  // an index of the size its words need.
-  constexpr std::uintmax_t kSampleBytes = 1 << 18;
+  // Each time the bytes read reach the next checkpoint (256 KiB, then each time twice as
+  // many), a file that has given a new word every few bytes so far (a word list, a
+  // dictionary) is likely to go on so: the index is then grown at once to its size for as
+  // many words as that rate gives the whole file, instead of doubling step by step (which
+  // zeroes and fills every size on the way). The guess is capped at kPresizeFactor times the
+  // words there are, so that a file that only starts as a word list is not given a large,
+  // mostly empty index; a text, whose words repeat, keeps an index of the size its words
+  // need.
   constexpr std::uintmax_t kDenseBytesPerWord = 16;
-  constexpr std::uintmax_t kMaxPresized = std::uintmax_t{1} << 22;
+  constexpr std::size_t kPresizeFactor = 16;
   std::uintmax_t readSoFar = 0;
-  bool sampled = false;
+  std::uintmax_t checkpoint = 1 << 18;
 
   // A word inside a chunk is folded in place in the buffer and looked up there, without a
   // copy; a word that reaches the end of a chunk may go on in the next one, so it is carried
@@ -228,13 +230,14 @@ std::unique_ptr<TWordList> TWordList::CreateFromFile(const std::filesystem::path
     scan::ScanWords(data + begin, end - begin, take);
     lookups.Flush(take.batched);
     take.batched = 0;
-    if (!sampled && readSoFar >= kSampleBytes) {
-      sampled = true;
-      if (words.size() * kDenseBytesPerWord >= readSoFar && fileBytes > readSoFar)
-        index.Reserve(words, static_cast<std::size_t>(std::min(static_cast<double>(words.size()) *
-                                                                   static_cast<double>(fileBytes) /
-                                                                   static_cast<double>(readSoFar),
-                                                               static_cast<double>(kMaxPresized))));
+    if (readSoFar >= checkpoint) {
+      checkpoint = readSoFar * 2;
+      if (words.size() * kDenseBytesPerWord >= readSoFar && fileBytes > readSoFar) {
+        const double rate = static_cast<double>(words.size()) / static_cast<double>(readSoFar);
+        const double guess = std::min(rate * static_cast<double>(fileBytes),
+                                      static_cast<double>(words.size() * kPresizeFactor));
+        index.Reserve(words, static_cast<std::size_t>(guess));
+      }
     }
   }
   takeCarry();
