@@ -114,8 +114,8 @@ inline Key KeyOfPadded(const char* p, std::size_t size) {
 
 // An open-addressing table from a word to the position of its first slot in the list's
 // words. It is made of 4 shards, chosen by two bits of the hash; each is a table with
-// linear probing, at most three quarters full, that doubles on its own, so that growing
-// never holds much more than the table's size at once.
+// linear probing, at most three quarters full, that doubles on its own, so that while the
+// table grows only one shard's old slots are held besides it.
 //
 // A slot of 16 bytes holds the word's first 8 bytes, 24 bits of its hash with its size (up to
 // 255) in the low byte, and the position plus one (0 for a free slot, so that a new table is
