@@ -5,7 +5,19 @@
 # packages; then the load time and peak memory for a million distinct words, and the peak
 # memory for a 1 GB file (which must not depend on the file's size: the file is streamed).
 #
-#   bench/compare.sh [--runs N] [--warmup N] [--keep]
+#   bench/compare.sh [--runs N] [--warmup N] [--keep] [--baseline WORDLIST] [--long]
+#                    [--wordlist WORDLIST]
+#
+#   --wordlist WORDLIST  time this wordlist program instead of building one
+#   --baseline WORDLIST  also time the wordlist program of another build (for instance one of
+#                        an earlier commit) in every side-by-side run, with the ratios
+#   --long               also check extraction against the pipeline on about 13 million
+#                        distinct words (an index past 2^24 slots; minutes, and a few GB)
+#
+# The script fails (exit 1) when an output differs from the pipeline's, or when
+# `wordlist unknown` is slower than `wc -w` on the same text (the fastest of the three
+# locales timed): a change that halves the speed is seen there. The other targets are
+# reported, met or MISSED.
 #
 # Dictionary: /usr/share/dict/american-english-huge (wamerican-huge, about 345,000 lines).
 # Text: the licences in /usr/share/common-licenses, the fortunes of fortunes-min and every man
@@ -23,12 +35,20 @@ root=$PWD
 runs=10
 warmup=2
 keep=0
+baseline=
+long=0
+prebuilt=
 while [[ $# -gt 0 ]]; do
   case $1 in
     --runs) runs=$2; shift 2 ;;
     --warmup) warmup=$2; shift 2 ;;
     --keep) keep=1; shift ;;
-    *) echo "usage: bench/compare.sh [--runs N] [--warmup N] [--keep]" >&2; exit 2 ;;
+    --baseline) baseline=$(realpath "$2"); shift 2 ;;
+    --long) long=1; shift ;;
+    --wordlist) prebuilt=$(realpath "$2"); shift 2 ;;
+    *) echo "usage: bench/compare.sh [--runs N] [--warmup N] [--keep] [--baseline WORDLIST] [--long]" \
+         "[--wordlist WORDLIST]" >&2
+       exit 2 ;;
   esac
 done
 
@@ -36,12 +56,15 @@ scripts/deps.sh wamerican-huge fortunes-min fortune-mod man-db manpages hyperfin
 
 build=$root/build-bench
 work=$build/compare
-wordlist=$build/bin/wordlist
+wordlist=${prebuilt:-$build/bin/wordlist}
 dict=/usr/share/dict/american-english-huge
 
-echo "== Release build in $build"
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DVELMORA_GUI=OFF -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$build" -j"$(nproc)" --target wordlist >/dev/null
+if [[ -z $prebuilt ]]; then
+  echo "== Release build in $build"
+  cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DVELMORA_GUI=OFF -DBUILD_TESTING=OFF >/dev/null
+  cmake --build "$build" -j"$(nproc)" --target wordlist >/dev/null
+fi
+echo "wordlist: $wordlist"
 
 rm -rf "$work"
 mkdir -p "$work"
@@ -98,12 +121,14 @@ echo "== Output check"
 "$wordlist" unknown "$dict" "$text" >"$work/unknown.wordlist"
 "$wordlist" extract "$dict" >"$work/dict.wordlist"
 "$wordlist" extract "$text" >"$work/text.wordlist"
+failed=0
 same() {  # same LABEL A B
   if cmp -s "$2" "$3"; then
     echo "$1: identical ($(wc -l <"$2") lines, same order)"
   else
     echo "$1: DIFFERENT: $(wc -l <"$2") lines against $(wc -l <"$3"); first difference:"
     diff "$2" "$3" | head -n 6
+    failed=1
   fi
 }
 same "dictionary words (wordlist extract vs tr|tr|mawk)" "$work/dict.wordlist" "$work/dictwords.txt"
@@ -114,60 +139,135 @@ if LC_ALL=C grep -q $'\x1a' "$text" "$dict"; then
 fi
 
 # ---- Side by side --------------------------------------------------------------------------
+# time_side_by_side CSV NAME COMMAND [NAME COMMAND...]: one hyperfine run of all the commands,
+# interleaved by hyperfine one command after another; base-NAME times the baseline build.
+time_side_by_side() {
+  local csv=$1 log=${1%.csv}.log
+  shift
+  local args=()
+  while [[ $# -gt 0 ]]; do
+    args+=(-n "$1" "$2")
+    if [[ -n $baseline && $2 == "$wordlist "* ]]; then
+      args+=(-n "base-$1" "$baseline ${2#"$wordlist "}")
+    fi
+    shift 2
+  done
+  hyperfine -N --warmup "$warmup" --runs "$runs" --style basic --export-csv "$csv" "${args[@]}" \
+    >"$log" 2>&1 || {
+    cat "$log" >&2
+    exit 1
+  }
+}
+median() { mawk -F, -v n="$2" 'NR > 1 && $1 == n { print $4 }' "$1"; }
+peak_mb() {  # peak_mb WORDLIST ARGS...: peak resident memory in MB by getrusage
+  local stats
+  stats=$("$@" 2>&1 >/dev/null | tail -n 1)
+  mawk -v k="${stats##*=}" 'BEGIN { printf "%.1f", k / 1024 }'
+}
+row() {  # row LABEL SECONDS [BASELINE_SECONDS]
+  if [[ -n ${3:-} ]]; then
+    mawk -v l="$1" -v t="$2" -v b="$3" \
+      'BEGIN { printf "  %-44s median %7.3f s   baseline %7.3f s   %5.2fx faster than baseline\n", l, t, b, b / t }'
+  else
+    mawk -v l="$1" -v t="$2" 'BEGIN { printf "  %-44s median %7.3f s\n", l, t }'
+  fi
+}
+check() {  # check LABEL VALUE OP LIMIT: prints whether a target is met
+  mawk -v l="$1" -v v="$2" -v op="$3" -v m="$4" 'BEGIN {
+    ok = (op == ">=" ? v >= m : v <= m)
+    printf "target %-58s %8.2f (%s %s): %s\n", l, v, op, m, (ok ? "met" : "MISSED") }'
+}
 echo "== Timing: $runs runs after $warmup warm-up runs each, medians"
 echo "machine: $(nproc) processors, load average $(cut -d' ' -f1-3 /proc/loadavg) (a busy machine" \
   "slows every command; compare the ratios, which come from one side-by-side run)"
+[[ -n $baseline ]] && echo "baseline: $baseline"
 ambient=$(locale 2>/dev/null | sed -n 's/^LC_CTYPE="\{0,1\}\([^"]*\)"\{0,1\}$/\1/p')
 ambient=${LC_ALL:-${ambient:-C}}
-hyperfine -N --warmup "$warmup" --runs "$runs" --style basic --export-csv "$work/times.csv" \
-  -n wordlist "$wordlist unknown $dict $text" \
-  -n pipeline "bash $work/pipeline.sh $dict $text $work" \
-  -n "wc-w-ambient" "wc -w $text" \
-  -n "wc-w-C" "env LC_ALL=C wc -w $text" \
-  -n "wc-w-C.UTF-8" "env LC_ALL=C.UTF-8 wc -w $text" >"$work/hyperfine.log" 2>&1 || {
-  cat "$work/hyperfine.log" >&2
-  exit 1
-}
-median() { mawk -F, -v n="$1" 'NR > 1 && $1 == n { print $4 }' "$work/times.csv"; }
-w=$(median wordlist)
+times=$work/times.csv
+time_side_by_side "$times" \
+  wordlist "$wordlist unknown $dict $text" \
+  dictionary "$wordlist extract $dict" \
+  pipeline "bash $work/pipeline.sh $dict $text $work" \
+  "wc-w-ambient" "wc -w $text" \
+  "wc-w-C" "env LC_ALL=C wc -w $text" \
+  "wc-w-C.UTF-8" "env LC_ALL=C.UTF-8 wc -w $text"
+w=$(median "$times" wordlist)
 for name in pipeline wc-w-ambient wc-w-C wc-w-C.UTF-8; do
-  m=$(median "$name")
+  m=$(median "$times" "$name")
   label=$name
   [[ $name == wc-w-ambient ]] && label="wc-w ($ambient, the locale this script runs in)"
   mawk -v w="$w" -v m="$m" -v l="$label" \
-    'BEGIN { printf "  %-52s median %7.3f s   wordlist is %5.2fx faster\n", l, m, m / w }'
+    'BEGIN { printf "  %-44s median %7.3f s   wordlist is %5.2fx faster\n", l, m, m / w }'
 done
-mawk -v w="$w" 'BEGIN { printf "  %-52s median %7.3f s\n", "wordlist unknown DICT TEXT", w }'
-pipeline=$(median pipeline)
-wcw=$(median wc-w-ambient)
-mawk -v w="$w" -v p="$pipeline" -v c="$wcw" 'BEGIN {
-  printf "targets: vs pipeline %.2fx (>= 6: %s), vs wc -w %.2fx (>= 2.5: %s)\n",
-    p / w, (p / w >= 6 ? "met" : "MISSED"), c / w, (c / w >= 2.5 ? "met" : "MISSED") }'
+row "wordlist unknown DICT TEXT" "$w" "$(median "$times" base-wordlist)"
+row "wordlist extract DICT (loading the dictionary)" "$(median "$times" dictionary)" \
+  "$(median "$times" base-dictionary)"
+pipeline=$(median "$times" pipeline)
+wcw=$(median "$times" wc-w-C)
+check "unknown: times faster than the pipeline" "$(mawk -v a="$pipeline" -v b="$w" 'BEGIN { print a / b }')" ">=" 6
+check "unknown: times faster than LC_ALL=C wc -w" "$(mawk -v a="$wcw" -v b="$w" 'BEGIN { print a / b }')" ">=" 5
+if [[ -n $baseline ]]; then
+  check "dictionary loading: times faster than the baseline" \
+    "$(mawk -v a="$(median "$times" base-dictionary)" -v b="$(median "$times" dictionary)" 'BEGIN { print a / b }')" ">=" 1.5
+fi
+echo "peak memory, unknown DICT TEXT: $(peak_mb "$wordlist" --stats unknown "$dict" "$text") MB" \
+  "${baseline:+(baseline $(peak_mb "$baseline" --stats unknown "$dict" "$text") MB)}"
+fastest_wc=$(for name in wc-w-ambient wc-w-C wc-w-C.UTF-8; do median "$times" "$name"; done |
+  sort -g | head -n 1)
+if mawk -v w="$w" -v c="$fastest_wc" 'BEGIN { exit !(w > c) }'; then
+  echo "REGRESSION: wordlist unknown ($w s) is slower than wc -w ($fastest_wc s) on the same text" >&2
+  failed=1
+fi
 
-# ---- A million distinct words ------------------------------------------------------------------
-echo "== 1,000,000 distinct words"
-million=$work/million.txt
-LC_ALL=C mawk 'BEGIN {
-    x = 4242; split("2 3 4 4 5 5 6 6 6 7 7 7 8 8 8 9 9 10 10 11 12 13 14", len, " ")
+# ---- Many distinct words -----------------------------------------------------------------------
+# distinct_words COUNT SEED > FILE: COUNT different words of 2 to 14 letters, 8 a line.
+distinct_words() {
+  LC_ALL=C mawk -v count="$1" -v x="$2" 'BEGIN {
+    split("2 3 4 4 5 5 6 6 6 7 7 7 8 8 8 9 9 10 10 11 12 13 14", len, " ")
     letters = "abcdefghijklmnopqrstuvwxyz"
-    while (n < 1000000) {
+    while (n < count) {
       x = (x * 16807) % 2147483647; l = len[1 + x % 23]; w = ""
       for (i = 0; i < l; i++) { x = (x * 16807) % 2147483647; w = w substr(letters, 1 + x % 26, 1) }
       if (!(w in seen)) { seen[w]; n++; printf "%s%s", w, (n % 8 ? " " : "\n") }
     }
-  }' >"$million"
-echo "file: $(stat -c %s "$million") bytes, $("$wordlist" extract "$million" | wc -l) distinct words"
-hyperfine -N --warmup "$warmup" --runs "$runs" --style basic --export-csv "$work/million.csv" \
-  -n extract "$wordlist extract $million" >"$work/hyperfine-million.log" 2>&1
-load=$(mawk -F, 'NR == 2 { print $4 }' "$work/million.csv")
-stats=$("$wordlist" --stats extract "$million" 2>&1 >/dev/null)
-peak=$(sed 's/.*peak_memory_kib=//' <<<"$stats")
-rss=$(/usr/bin/time -v "$wordlist" extract "$million" 2>&1 >/dev/null |
-  sed -n 's/.*Maximum resident set size (kbytes): //p')
-mawk -v t="$load" -v p="$peak" -v r="$rss" 'BEGIN {
-  printf "load and print (wordlist extract): median %.3f s (<= 0.5: %s)\n", t, (t <= 0.5 ? "met" : "MISSED")
-  printf "peak memory: %.1f MB by getrusage, %.1f MB by /usr/bin/time -v (<= 150: %s)\n",
-    p / 1024, r / 1024, (p / 1024 <= 150 ? "met" : "MISSED") }'
+  }'
+}
+distinct_case() {  # distinct_case LABEL FILE WC_RATIO_TARGET SECONDS_LIMIT MB_LIMIT ("" for none)
+  local label=$1 file=$2 csv=$work/$1.csv
+  echo "file: $(stat -c %s "$file") bytes, $("$wordlist" extract "$file" | wc -l) distinct words"
+  time_side_by_side "$csv" extract "$wordlist extract $file" "wc-w-C" "env LC_ALL=C wc -w $file"
+  local t c
+  t=$(median "$csv" extract)
+  c=$(median "$csv" wc-w-C)
+  row "wordlist extract" "$t" "$(median "$csv" base-extract)"
+  row "LC_ALL=C wc -w" "$c"
+  local peak
+  peak=$(peak_mb "$wordlist" --stats extract "$file")
+  echo "peak memory: $peak MB${baseline:+ (baseline $(peak_mb "$baseline" --stats extract "$file") MB)}"
+  local ratio
+  ratio=$(mawk -v a="$c" -v b="$t" 'BEGIN { print a / b }')
+  if [[ -n $3 ]]; then
+    check "$label: times as fast as LC_ALL=C wc -w" "$ratio" ">=" "$3"
+  else
+    mawk -v r="$ratio" 'BEGIN { printf "wordlist extract is %.2fx as fast as LC_ALL=C wc -w\n", r }'
+  fi
+  [[ -n $4 ]] && check "$label: seconds" "$t" "<=" "$4"
+  check "$label: peak memory in MB" "$peak" "<=" "$5"
+}
+
+echo "== 1,000,000 distinct words"
+million=$work/million.txt
+distinct_words 1000000 4242 >"$million"
+distinct_case million "$million" 1 "" 60
+
+echo "== 10,000,000 distinct words"
+ten=$work/ten-million.txt
+distinct_words 10000000 4242 >"$ten"
+runs_before=$runs
+runs=$(( runs < 5 ? runs : 5 ))
+distinct_case ten-million "$ten" "" 1.5 600
+runs=$runs_before
+rm "$ten"
 
 # ---- A 1 GB file -------------------------------------------------------------------------------
 echo "== Peak memory against file size"
@@ -183,3 +283,20 @@ echo "1 GB:  $large"
 mawk -v a="${small##*=}" -v b="${large##*=}" 'BEGIN {
   printf "peak memory 10 MB file %.1f MB, 1 GB file %.1f MB: %s\n", a / 1024, b / 1024,
     (b - a < 4096 ? "independent of the size" : "GROWS WITH THE SIZE") }'
+
+# ---- Past 2^24 index slots ---------------------------------------------------------------------
+if [[ $long -eq 1 ]]; then
+  echo "== 13,000,000 distinct words: wordlist extract against tr|tr|mawk"
+  big=$work/thirteen-million.txt
+  distinct_words 13000000 777 >"$big"
+  LC_ALL=C tr -cs "A-Za-z'" '\n' <"$big" | tr A-Z a-z | mawk 'length>1 && !seen[$0]++' \
+    >"$work/big.pipeline"
+  "$wordlist" extract "$big" >"$work/big.wordlist"
+  same "13M distinct words (wordlist extract vs tr|tr|mawk)" "$work/big.wordlist" "$work/big.pipeline"
+  rm "$big" "$work/big.pipeline" "$work/big.wordlist"
+fi
+
+if [[ $failed -ne 0 ]]; then
+  echo "FAILED: see DIFFERENT or REGRESSION above" >&2
+  exit 1
+fi

@@ -44,18 +44,9 @@ int Usage() {
   return 2;
 }
 
-// All words, one a line, in a single buffer written at once.
-void Print(const std::vector<std::string>& words) {
-  std::size_t size = 0;
-  for (const std::string& word : words) size += word.size() + 1;
-  std::string out;
-  out.reserve(size);
-  for (const std::string& word : words) {
-    out += word;
-    out += '\n';
-  }
+// Writes all of `out` to standard output.
+void Write(const std::string& out) {
 #ifdef _WIN32
-  _setmode(_fileno(stdout), _O_BINARY);
   if (std::fwrite(out.data(), 1, out.size(), stdout) != out.size() || std::fflush(stdout) != 0)
     throw velmora::FileError(velmora::kDiskFull);
 #else
@@ -72,6 +63,25 @@ void Print(const std::vector<std::string>& words) {
     left -= static_cast<std::size_t>(put);
   }
 #endif
+}
+
+// All words, one a line, written in pieces of about 1 MiB.
+void Print(const TWordList& list) {
+#ifdef _WIN32
+  _setmode(_fileno(stdout), _O_BINARY);
+#endif
+  constexpr std::size_t kPiece = 1 << 20;
+  std::string out;
+  out.reserve(kPiece + 4096);
+  for (int i = 0; i < list.Count(); ++i) {
+    out += list.Word(i);
+    out += '\n';
+    if (out.size() >= kPiece) {
+      Write(out);
+      out.clear();
+    }
+  }
+  Write(out);
 }
 
 // Peak resident memory in KiB, or -1 where it is not known.
@@ -115,8 +125,8 @@ int main(int argc, char** argv) {
       list = TWordList::CreateFromFile(std::filesystem::path(args[2]));
       list->Subtract(*dictionary);
     }
-    Print(list->Words());
-    printed = list->Words().size();
+    Print(*list);
+    printed = static_cast<std::size_t>(list->Count());
   } catch (const std::exception& e) {
     std::string message = velmora::WithFullStop(velmora::ErrorMessage(e));
     std::fprintf(stderr, "%s\n", message.c_str());

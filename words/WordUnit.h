@@ -3,8 +3,9 @@
 // append of a list to the dictionary file.
 //
 // A word is a run of ASCII letters and apostrophes, folded to lower case, at least two bytes
-// long. Lists keep the order of first occurrence. Lookups go through a hash index that is
-// kept in step with Words(), so loading a file is linear in its size.
+// long (the rule itself: WordRule.h). Lists keep the order of first occurrence. Lookups go
+// through a hash index (WordIndex.h) that is kept in step with Words(), so loading a file is
+// linear in its size.
 #pragma once
 
 #include <cstdint>
@@ -15,8 +16,13 @@
 #include <vector>
 
 #include "ResultList.h"
+#include "WordStore.h"
 
 namespace velmora {
+
+namespace detail {
+class WordIndex;
+}
 
 class TWordList {
  public:
@@ -37,7 +43,11 @@ class TWordList {
   // Appends `word` in a new last slot.
   void Add(std::string word);
   int Count() const { return static_cast<int>(words_.size()); }
-  const std::vector<std::string>& Words() const { return words_; }
+  // The slot at `index` (0-based, valid), as long as the list is not changed.
+  std::string_view Word(int index) const { return words_[static_cast<std::size_t>(index)]; }
+  // A copy of every slot, in order. The slots are stored one after another in one buffer,
+  // not as strings: Word() reads one without a copy.
+  std::vector<std::string> Words() const;
   const std::filesystem::path& FileName() const { return fileName_; }
   void SetFileName(std::filesystem::path fileName) { fileName_ = std::move(fileName); }
 
@@ -55,13 +65,13 @@ class TWordList {
   void AppendToFile(const std::filesystem::path& fileName) const;
 
  private:
-  class Index;
   void AddHashed(std::string_view word, std::uint64_t hash);
-  Index& CurrentIndex() const;
+  detail::WordIndex& CurrentIndex() const;
 
-  std::vector<std::string> words_;
+  detail::WordStore words_;
   std::filesystem::path fileName_;
-  mutable std::unique_ptr<Index> index_;  // built on first use, dropped when a slot is taken out
+  mutable std::unique_ptr<detail::WordIndex>
+      index_;  // built on first use, dropped when a slot is taken out
 };
 
 }  // namespace velmora

@@ -5,6 +5,7 @@
 
 #include <random>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "WordUnit.h"
@@ -122,6 +123,53 @@ TEST(Differential, RemoveAndSubtractMatchOneRemovalAfterAnother) {
       ASSERT_EQ(fast.Contains(w), present) << w;
     }
   }
+}
+
+// A word list of a few MiB: almost every word is new, so the index is grown at once from
+// what the first MiB predicts, and grows on past it. Words repeat now and then, in other
+// cases and with other separators; the expected list is every word once, in order.
+TEST(Differential, ALongListOfMostlyNewWordsKeepsEveryWordOnceInOrder) {
+  testing::TempDir dir;
+  std::mt19937 rng(13);
+  std::uniform_int_distribution<int> length(2, 20), letter(0, 25), coin(0, 99);
+  const char* const separators[] = {" ", "\n", "\r\n", ", ", "-", "1", "\t\xe9"};
+  std::string text;
+  Words expected, seen;
+  std::unordered_set<std::string> known;
+  while (text.size() < (std::size_t{5} << 20)) {
+    std::string word;
+    if (!seen.empty() && coin(rng) < 5) {
+      word = seen[rng() % seen.size()];  // an earlier word once more
+    } else {
+      for (int i = length(rng); i > 0; --i) word += static_cast<char>('a' + letter(rng));
+      if (coin(rng) < 3) word[word.size() / 2] = '\'';
+    }
+    if (known.insert(word).second) {
+      expected.push_back(word);
+      seen.push_back(word);
+    }
+    if (coin(rng) < 20) word[0] = static_cast<char>(word[0] - 'a' + 'A');
+    text += word;
+    text += separators[rng() % (sizeof separators / sizeof separators[0])];
+  }
+  auto list = TWordList::CreateFromFile(dir.Write("list.txt", text));
+  ASSERT_EQ(list->Count(), static_cast<int>(expected.size()));
+  ASSERT_EQ(list->Words(), expected);
+  for (std::size_t i = 0; i < expected.size(); i += 97) ASSERT_TRUE(list->Contains(expected[i]));
+  EXPECT_FALSE(list->Contains("a"));
+  EXPECT_FALSE(list->Contains(expected[0] + "q'q"));
+
+  // Every third word subtracted: the others stay, in order.
+  TWordList some;
+  Words left;
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    if (i % 3 == 0)
+      some.Add(expected[i]);
+    else
+      left.push_back(expected[i]);
+  }
+  list->Subtract(some);
+  EXPECT_EQ(list->Words(), left);
 }
 
 }  // namespace

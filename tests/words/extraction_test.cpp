@@ -2,10 +2,15 @@
 // Reading the distinct words of a file: the byte rule, folding, order and the end of the stream.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "WordRule.h"
+#include "WordScan.h"
 #include "WordUnit.h"
+#include "support/ReferenceWords.h"
 #include "support/TempDir.h"
 
 namespace velmora {
@@ -63,6 +68,73 @@ INSTANTIATE_TEST_SUITE_P(
         ExtractionCase{"BracketsAndBackquoteAreNoLetters", "a[b]c`d@e{f}g", {}},
         ExtractionCase{"EmptyFile", "", {}}, ExtractionCase{"NoLetters", "123 456 -- !!\r\n", {}}),
     [](const ::testing::TestParamInfo<ExtractionCase>& info) { return info.param.name; });
+
+// Every block fold the build has, checked against the byte-class table: each of the 256 byte
+// values at each of the 64 positions of a block, with the block at each address alignment.
+struct BlockFold {
+  const char* name;
+  std::uint64_t (*fold)(unsigned char*);
+};
+void PrintTo(const BlockFold& f, std::ostream* os) { *os << f.name; }
+
+class BlockFoldTest : public ::testing::TestWithParam<BlockFold> {};
+
+TEST_P(BlockFoldTest, AgreesWithTheByteClassTableForEveryByteAtEveryPosition) {
+#ifdef VELMORA_WORDS_AVX2
+  if (GetParam().fold == scan::FoldBlockAvx2 && !scan::HasAvx2())
+    GTEST_SKIP() << "this processor has no AVX2";
+#endif
+  alignas(64) unsigned char buffer[64 + 64];
+  for (std::size_t align = 0; align < 64; ++align) {
+    for (int first = 0; first < 256; ++first) {
+      // Byte i of the block is (first + i) mod 256: over all `first`, every value lands at
+      // every position.
+      unsigned char* block = buffer + align;
+      for (int i = 0; i < 64; ++i) block[i] = static_cast<unsigned char>(first + i);
+      std::memset(buffer, 0xAA, align);
+      std::memset(block + 64, 0xAA, sizeof buffer - align - 64);
+      const std::uint64_t mask = GetParam().fold(block);
+      for (int i = 0; i < 64; ++i) {
+        const auto byte = static_cast<unsigned char>(first + i);
+        const std::uint64_t bit = (mask >> i) & 1;
+        const unsigned char folded = IsWordByte(byte) ? kWordByte[byte] : byte;
+        if (bit != (IsWordByte(byte) ? 1u : 0u) || block[i] != folded)
+          FAIL() << "byte " << int(byte) << " at position " << i << ", alignment " << align
+                 << ": mask bit " << bit << ", folded to " << int(block[i]);
+      }
+      for (std::size_t i = 0; i < align; ++i) ASSERT_EQ(buffer[i], 0xAA) << "wrote before";
+      for (std::size_t i = align + 64; i < sizeof buffer; ++i)
+        ASSERT_EQ(buffer[i], 0xAA) << "wrote after";
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Folds, BlockFoldTest,
+                         ::testing::Values(
+#ifdef VELMORA_WORDS_AVX2
+                             BlockFold{"Avx2", scan::FoldBlockAvx2},
+#endif
+#ifdef VELMORA_WORDS_SSE2
+                             BlockFold{"Sse2", scan::FoldBlockSse2},
+#endif
+                             BlockFold{"Portable", scan::FoldBlockPortable}),
+                         [](const ::testing::TestParamInfo<BlockFold>& info) {
+                           return std::string(info.param.name);
+                         });
+
+TEST(WordRule, TheByteClassTableAgreesWithThePlainModel) {
+  for (int c = 0; c < 256; ++c) {
+    if (c == 26) continue;  // the end mark: the stream ends before it
+    const std::string text = std::string("Xy") + static_cast<char>(c) + "Zw";
+    const Words inOne = {std::string("xy") + static_cast<char>(kWordByte[c]) + "zw"};
+    EXPECT_EQ(testing::ReferenceExtract(text),
+              IsWordByte(static_cast<unsigned char>(c)) ? inOne : (Words{"xy", "zw"}))
+        << "byte " << c;
+  }
+  EXPECT_EQ(testing::ReferenceExtract(std::string(kMinWordSize - 1, 'a')), Words{});
+  EXPECT_EQ(testing::ReferenceExtract(std::string(kMinWordSize, 'a')),
+            Words{std::string(kMinWordSize, 'a')});
+}
 
 TEST(ExtractionAcrossChunks, WordsRunningAcrossReadBoundariesAreWhole) {
   // The file is read in chunks of a power of two up to 1 MiB: put words across, ending at

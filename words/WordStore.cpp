@@ -1,0 +1,108 @@
+// SPDX-License-Identifier: MIT
+#include "WordStore.h"
+
+#include <cstdlib>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#include <unistd.h>
+#define VELMORA_WORDS_MMAP 1
+#endif
+
+namespace velmora::detail::block {
+
+namespace {
+
+#ifdef VELMORA_WORDS_MMAP
+constexpr std::size_t kHugePage = std::size_t{1} << 21;
+
+std::size_t PageRounded(std::size_t bytes) {
+  static const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  return (bytes + page - 1) / page * page;
+}
+
+bool IsLarge(std::size_t bytes) { return bytes >= kLargeBlock; }
+
+void AdviseHugePages(void* p, std::size_t bytes) {
+#ifdef MADV_HUGEPAGE
+  const auto at = reinterpret_cast<std::uintptr_t>(p);
+  const std::uintptr_t begin = (at + kHugePage - 1) & ~(kHugePage - 1);
+  const std::uintptr_t end = (at + bytes) & ~(kHugePage - 1);
+  if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#else
+  (void)p;
+  (void)bytes;
+#endif
+}
+
+// A mapping of `bytes` (page-rounded) zeroed bytes, 2 MiB-aligned when it spans a huge page.
+void* Map(std::size_t bytes) {
+  const std::size_t length = PageRounded(bytes);
+  const std::size_t slack = length >= kHugePage ? kHugePage : 0;
+  void* raw =
+      ::mmap(nullptr, length + slack, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (raw == MAP_FAILED) throw std::bad_alloc();
+  auto* p = static_cast<char*>(raw);
+  if (slack > 0) {
+    const auto at = reinterpret_cast<std::uintptr_t>(p);
+    const std::size_t head = ((at + kHugePage - 1) & ~(kHugePage - 1)) - at;
+    if (head > 0) ::munmap(p, head);
+    if (slack - head > 0) ::munmap(p + head + length, slack - head);
+    p += head;
+  }
+  AdviseHugePages(p, length);
+  return p;
+}
+#endif
+
+}  // namespace
+
+void* AllocateZeroed(std::size_t bytes) {
+#ifdef VELMORA_WORDS_MMAP
+  if (IsLarge(bytes)) return Map(bytes);
+#endif
+  void* p = std::calloc(1, bytes);
+  if (p == nullptr) throw std::bad_alloc();
+  return p;
+}
+
+void* Resize(void* p, std::size_t bytes, std::size_t newBytes) {
+  if (p == nullptr || bytes == 0) {
+    void* fresh = AllocateZeroed(newBytes);
+    return fresh;
+  }
+#ifdef VELMORA_WORDS_MMAP
+  if (IsLarge(bytes) && IsLarge(newBytes)) {
+    const std::size_t length = PageRounded(bytes);
+    const std::size_t newLength = PageRounded(newBytes);
+    if (newLength == length) return p;
+    void* moved = ::mremap(p, length, newLength, MREMAP_MAYMOVE);
+    if (moved == MAP_FAILED) throw std::bad_alloc();
+    if (newLength > length) AdviseHugePages(moved, newLength);
+    return moved;
+  }
+  if (IsLarge(bytes) || IsLarge(newBytes)) {
+    void* fresh = AllocateZeroed(newBytes);
+    std::memcpy(fresh, p, bytes < newBytes ? bytes : newBytes);
+    Free(p, bytes);
+    return fresh;
+  }
+#endif
+  void* resized = std::realloc(p, newBytes);
+  if (resized == nullptr) throw std::bad_alloc();
+  return resized;
+}
+
+void Free(void* p, std::size_t bytes) noexcept {
+  if (p == nullptr) return;
+#ifdef VELMORA_WORDS_MMAP
+  if (IsLarge(bytes)) {
+    ::munmap(p, PageRounded(bytes));
+    return;
+  }
+#endif
+  (void)bytes;
+  std::free(p);
+}
+
+}  // namespace velmora::detail::block
