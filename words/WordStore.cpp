@@ -23,12 +23,12 @@ std::size_t PageRounded(std::size_t bytes) {
 
 bool IsLarge(std::size_t bytes) { return bytes >= kLargeBlock; }
 
+// Offers transparent huge pages for the whole mapping at p. The advice covers every page of
+// the mapping, so that it stays one mapping of one kind: advice on part of it would split it,
+// and a later mremap over the parts would fail.
 void AdviseHugePages(void* p, std::size_t bytes) {
 #ifdef MADV_HUGEPAGE
-  const auto at = reinterpret_cast<std::uintptr_t>(p);
-  const std::uintptr_t begin = (at + kHugePage - 1) & ~(kHugePage - 1);
-  const std::uintptr_t end = (at + bytes) & ~(kHugePage - 1);
-  if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+  ::madvise(p, PageRounded(bytes), MADV_HUGEPAGE);
 #else
   (void)p;
   (void)bytes;
@@ -77,9 +77,15 @@ void* Resize(void* p, std::size_t bytes, std::size_t newBytes) {
     const std::size_t newLength = PageRounded(newBytes);
     if (newLength == length) return p;
     void* moved = ::mremap(p, length, newLength, MREMAP_MAYMOVE);
-    if (moved == MAP_FAILED) throw std::bad_alloc();
-    if (newLength > length) AdviseHugePages(moved, newLength);
-    return moved;
+    if (moved != MAP_FAILED) {
+      if (newLength > length) AdviseHugePages(moved, newLength);
+      return moved;
+    }
+    // The pages could not be remapped: a fresh block and a copy do the same.
+    void* fresh = AllocateZeroed(newBytes);
+    std::memcpy(fresh, p, bytes < newBytes ? bytes : newBytes);
+    Free(p, bytes);
+    return fresh;
   }
   if (IsLarge(bytes) || IsLarge(newBytes)) {
     void* fresh = AllocateZeroed(newBytes);

@@ -56,6 +56,18 @@ TEST(ListOperations, AddAndContainsKeepStepAfterEveryChange) {
   EXPECT_EQ(list->Words(), (Words{"alpha", "gamma", "beta", ""}));
 }
 
+// A list grown one word at a time through many sizes of its storage, past the size from which
+// its arrays are mapped from the system and grow by remapping: every word stays, in order.
+TEST(ListOperations, ListGrownOneWordAtATimeKeepsEveryWord) {
+  constexpr int kWords = 3000000;  // about 20 MB of words and 24 MB of word ends
+  TWordList list;
+  for (int i = 0; i < kWords; ++i) list.Add("w" + std::to_string(i));
+  ASSERT_EQ(list.Count(), kWords);
+  for (int i : {0, 1, 99999, 1234567, kWords - 1}) EXPECT_EQ(list.Word(i), "w" + std::to_string(i));
+  EXPECT_TRUE(list.Contains("w2999999"));
+  EXPECT_FALSE(list.Contains("w3000000"));
+}
+
 TEST(ListOperations, RemoveTakesOnlyTheFirstMatch) {
   auto list = ListOf({"a1", "b2", "a1", "c3"});
   list->Remove("zz");
@@ -288,7 +300,7 @@ TEST(Append, AnotherProgramAppendingAllAlongLosesNothing) {
       if (first) {
         if (token != "known") problem = "the old text became \"" + token + "\"";
         first = false;
-      } else if (nextOurs < kWords && token == list->Words()[nextOurs]) {
+      } else if (nextOurs < kWords && token == list->Word(nextOurs)) {
         ++nextOurs;
       } else if (token == "zzconc" + std::to_string(nextTheirs)) {
         ++nextTheirs;
