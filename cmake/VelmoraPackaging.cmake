@@ -1,7 +1,8 @@
 # SPDX-License-Identifier: MIT
 # The shared data the two programs install on Linux (the icon) and the Debian package made
 # from the install rules: cpack -G DEB in a build folder. Its dependencies come from the
-# programs' own libraries through dpkg-shlibdeps.
+# programs' own libraries through dpkg-shlibdeps. On Windows: the programs' DLLs, plugins and
+# licence texts, and the NSIS installer (cpack -G NSIS), in the section at the end.
 include_guard(GLOBAL)
 include(GNUInstallDirs)
 
@@ -38,5 +39,12 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The "View file" buttons hand the file to the desktop's default application through
 # xdg-open; without it they do nothing.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS xdg-utils)
+
+# ---------------------------------------------------------------------------------------------
+# Windows: the install folder is the portable folder (the two programs with the DLLs and Qt
+# plugins they load, and the licence texts), and the NSIS installer is made from it.
+if(VELMORA_GUI AND WIN32)
+  include(VelmoraWindowsPackaging)
+endif()
 
 include(CPack)
