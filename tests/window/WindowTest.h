@@ -33,6 +33,16 @@ inline void PrintTo(const QStringList& list, std::ostream* os) {
 
 namespace velmora::testing {
 
+// Entry texts are bytes in the system's 8-bit code page: UTF-8 on Linux; on Windows the ANSI
+// code page, Windows-1252 (Western European) in the tests' Wine prefix. Two letters in it:
+#ifdef _WIN32
+inline const std::string kEAcute = "\xE9";   // é
+inline const std::string kOUmlaut = "\xF6";  // ö
+#else
+inline const std::string kEAcute = "\xC3\xA9";
+inline const std::string kOUmlaut = "\xC3\xB6";
+#endif
+
 // The two builds, for tests that run once per build.
 struct BuildCase {
   const char* name;
@@ -99,6 +109,11 @@ std::function<int(TInputDialog&)> Cancel();
 // Whole-file bytes.
 void WriteBytes(const std::filesystem::path& file, const std::string& bytes);
 std::string ReadBytes(const std::filesystem::path& file);
+
+// Every control of the window lies inside its parent, and every text shows whole: the texts
+// of buttons, labels and group boxes fit their controls in the window's font, and a row of
+// the result list is as tall as its text.
+void ExpectNoTextCutOff(TForm1& form);
 
 class WindowTest : public ::testing::Test {
  protected:

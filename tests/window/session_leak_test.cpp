@@ -8,9 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -181,14 +183,10 @@ void PrintTo(const BuildCase& c, std::ostream* os) { *os << c.name; }
 class SessionLeakTest : public ::testing::TestWithParam<BuildCase> {};
 
 TEST_P(SessionLeakTest, WholeSessionLeavesNothingBehind) {
-#ifndef VELMORA_LEAK_CHECK
-  GTEST_SKIP() << "not built with AddressSanitizer/LeakSanitizer (VELMORA_SANITIZE=ON)";
-#else
   Session s;
-  std::string pattern =
-      (std::filesystem::temp_directory_path() / "velmora-session-XXXXXX").string();
-  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-  s.folder = pattern;
+  QTemporaryDir dir(QDir::tempPath() + "/velmora-session-XXXXXX");
+  ASSERT_TRUE(dir.isValid());
+  s.folder = PathFromQString(dir.path());
   std::ofstream(s.folder / "dictionary.txt") << "known words";
   std::ofstream(s.folder / "text.txt") << "Some new words: alpha beta gamma, known KNOWN.";
   InstallSeams(s);
@@ -205,10 +203,11 @@ TEST_P(SessionLeakTest, WholeSessionLeavesNothingBehind) {
   EXPECT_EQ(s.messages, 1) << "the About box";
   EXPECT_EQ(s.editorLaunches, 2);
   EXPECT_EQ(ReadAll(s.folder / "dictionary.txt"), GetParam().dictionaryAfter);
-  std::filesystem::remove_all(s.folder);
 
+#ifdef VELMORA_LEAK_CHECK
   // Everything the session made is gone now; what is still reachable (Qt's own caches) is
-  // no leak. Third-party leaks are suppressed by tests/lsan.supp, never ours.
+  // no leak. Third-party leaks are suppressed by tests/lsan.supp, never ours. Built without
+  // LeakSanitizer (as for Windows), the session is checked without it.
   EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0) << "LeakSanitizer found leaks (see above)";
 #endif
 }
