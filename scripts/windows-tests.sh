@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # The Windows build under Wine, headless: builds it (scripts/windows-build.sh: Qt for
-# mingw-w64 from the cache, both programs, every test and dist/), then runs every test
-# program under wine64: the window tests on the offscreen platform, and those where text
-# layout matters on Qt's windows platform, on an Xvfb display.
+# mingw-w64 from the cache, both programs, every test and dist/), then runs
+#   1. every test program under wine64: the window tests on the offscreen platform, and those
+#      where text layout matters on Qt's windows platform, on an Xvfb display;
+#   2. the two roads on the real Windows window (scripts/windows-roads.sh).
 # Everything lands in build-windows/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -12,7 +13,7 @@ out=$root/build-windows
 start=$SECONDS
 step() { printf '[windows-tests %(%T)T +%ds] %s\n' -1 $((SECONDS - start)) "$*"; }
 
-scripts/deps.sh wine64 xvfb xauth xdotool x11-utils fonts-wine
+scripts/deps.sh wine64 xvfb xauth xdotool x11-utils xclip fonts-wine
 scripts/windows-build.sh
 
 # shellcheck source=scripts/windows-wine.sh
@@ -33,5 +34,8 @@ if grep -q -E 'Skipped|\*\*\*Not Run|\[  SKIPPED \]' "$ctest_log"; then
   echo "windows-tests: tests were skipped under Wine" >&2
   exit 1
 fi
+
+step "The roads on the real window"
+scripts/windows-roads.sh
 
 step "Done"
