@@ -3,7 +3,8 @@
 # The Windows build, cross-compiled on Debian with mingw-w64: Qt and GoogleTest for Windows
 # (built once into a cache, scripts/windows-qt.sh), then both programs and every test in
 # build-windows/, the portable folder build-windows/dist/ (the two programs with exactly the
-# DLLs and plugins they need, stripped, and the licence texts).
+# DLLs and plugins they need, stripped, and the licence texts) and the installer
+# build-windows/Velmora-<version>-setup.exe (CPack's NSIS generator).
 # Usage: scripts/windows-build.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -14,7 +15,7 @@ start=$SECONDS
 step() { printf '[windows-build %(%T)T +%ds] %s\n' -1 $((SECONDS - start)) "$*"; }
 fail() { printf 'windows-build: %s\n' "$*" >&2; exit 1; }
 
-scripts/deps.sh g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 ninja-build
+scripts/deps.sh g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 ninja-build nsis
 
 step "Qt and GoogleTest for mingw-w64"
 cache=$(scripts/windows-qt.sh | tail -n 1)
@@ -32,7 +33,9 @@ cmake -S . -B "$out" -G Ninja \
   >"$out/configure.log" 2>&1 || { cat "$out/configure.log" >&2; fail "configure failed"; }
 
 step "Building both programs and every test"
-cmake --build "$out" -j"${JOBS:-$(nproc)}" || fail "build failed"
+cmake --build "$out" -j"${JOBS:-$(nproc)}" >"$out/build.log" 2>&1 ||
+  { grep -A20 '^FAILED' "$out/build.log" >&2 || tail -n 40 "$out/build.log" >&2
+    fail "build failed ($out/build.log)"; }
 
 step "The portable folder $out/dist"
 rm -rf "$out/dist"
@@ -43,4 +46,11 @@ for f in velmora.exe velmora-0.5.exe Qt6Core.dll Qt6Gui.dll Qt6Widgets.dll \
   [[ -f $out/dist/$f ]] || fail "dist/$f is missing"
 done
 
-step "Done: $out/dist ($(du -sh "$out/dist" | cut -f1))"
+step "The installer"
+(cd "$out" && cpack -G NSIS >"$out/cpack.log" 2>&1) ||
+  { tail -n 40 "$out/cpack.log" >&2; fail "cpack -G NSIS failed ($out/cpack.log)"; }
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$out/CMakeCache.txt")
+installer=$out/Velmora-$version-setup.exe
+[[ -f $installer ]] || fail "no $installer"
+
+step "Done: $out/dist ($(du -sh "$out/dist" | cut -f1)), $installer ($(du -h "$installer" | cut -f1))"

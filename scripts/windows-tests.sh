@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # The Windows build under Wine, headless: builds it (scripts/windows-build.sh: Qt for
-# mingw-w64 from the cache, both programs, every test and dist/), then runs
+# mingw-w64 from the cache, both programs, every test, dist/ and the installer), then runs
 #   1. every test program under wine64: the window tests on the offscreen platform, and those
 #      where text layout matters on Qt's windows platform, on an Xvfb display;
-#   2. the two roads on the real Windows window (scripts/windows-roads.sh).
+#   2. the two roads on the real Windows window (scripts/windows-roads.sh);
+#   3. the installer in a fresh Wine prefix (scripts/windows-installer-test.sh).
 # Everything lands in build-windows/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -37,5 +38,8 @@ fi
 
 step "The roads on the real window"
 scripts/windows-roads.sh
+
+step "The installer"
+scripts/windows-installer-test.sh
 
 step "Done"
