@@ -3,7 +3,8 @@
 # The Windows build, cross-compiled on Debian with mingw-w64: Qt and GoogleTest for Windows
 # (built once into a cache, scripts/windows-qt.sh), then both programs and every test in
 # build-windows/, the portable folder build-windows/dist/ (the two programs with exactly the
-# DLLs and plugins they need, stripped, and the licence texts) and the installer
+# DLLs and plugins they need, stripped, and the licence texts), its zip
+# build-windows/Velmora-<version>-windows-x64.zip and the installer
 # build-windows/Velmora-<version>-setup.exe (CPack's NSIS generator).
 # Usage: scripts/windows-build.sh
 set -euo pipefail
@@ -53,4 +54,12 @@ version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$out/CMakeCache.txt")
 installer=$out/Velmora-$version-setup.exe
 [[ -f $installer ]] || fail "no $installer"
 
-step "Done: $out/dist ($(du -sh "$out/dist" | cut -f1)), $installer ($(du -h "$installer" | cut -f1))"
+step "The zip of the portable folder"
+zip=$out/Velmora-$version-windows-x64.zip
+rm -rf "$out/zip" "$zip"
+mkdir -p "$out/zip"
+cp -a "$out/dist" "$out/zip/Velmora-$version"
+(cd "$out/zip" && cmake -E tar cf "$zip" --format=zip "Velmora-$version") || fail "no $zip"
+rm -rf "$out/zip"
+
+step "Done: $out/dist ($(du -sh "$out/dist" | cut -f1)), $zip ($(du -h "$zip" | cut -f1)), $installer ($(du -h "$installer" | cut -f1))"
