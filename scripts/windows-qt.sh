@@ -11,7 +11,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 
-scripts/deps.sh g++-mingw-w64-x86-64-posix googletest dpkg-dev ninja-build qt6-base-dev \
+scripts/deps.sh g++-mingw-w64-x86-64-posix googletest dpkg-dev perl ninja-build qt6-base-dev \
   qt6-base-dev-tools >&2
 
 step() { printf '[windows-qt %(%T)T] %s\n' -1 "$*" >&2; }
