@@ -12,6 +12,8 @@ version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$out/CMakeCache.txt")
 installer=$out/Velmora-$version-setup.exe
 [[ -f $installer ]] || { echo "no $installer: run scripts/windows-build.sh" >&2; exit 1; }
 
+scripts/deps.sh wine64 xvfb xdotool x11-utils fonts-wine procps >/dev/null
+
 fail() { echo "windows-installer-test: $*" >&2; exit 1; }
 check() { local what=$1; shift; if "$@"; then echo "ok: $what"; else fail "$what"; fi; }
 

@@ -13,7 +13,7 @@ cd "$(dirname "$0")/.."
 out=$PWD/build-windows
 dist=$out/dist
 [[ -f $dist/velmora.exe ]] || { echo "no $dist: run scripts/windows-build.sh" >&2; exit 1; }
-scripts/deps.sh xvfb xdotool x11-utils xclip >/dev/null
+scripts/deps.sh wine64 xvfb xdotool x11-utils xclip fonts-wine procps >/dev/null
 
 fail() { echo "windows-roads: $*" >&2; exit 1; }
 ok() { echo "ok: $*"; }

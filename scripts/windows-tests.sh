@@ -14,7 +14,7 @@ out=$root/build-windows
 start=$SECONDS
 step() { printf '[windows-tests %(%T)T +%ds] %s\n' -1 $((SECONDS - start)) "$*"; }
 
-scripts/deps.sh wine64 xvfb xauth xdotool x11-utils xclip fonts-wine
+scripts/deps.sh wine64 xvfb xdotool x11-utils xclip fonts-wine procps
 scripts/windows-build.sh
 
 # shellcheck source=scripts/windows-wine.sh
