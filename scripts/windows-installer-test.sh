@@ -51,10 +51,10 @@ wine_drop_root "$wine" reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion
   >/dev/null 2>&1 && fail "the installer wrote to HKEY_LOCAL_MACHINE"
 
 # The installed program, as the Start menu starts it.
-(cd "$dir" && exec "$wine" velmora.exe) >/dev/null 2>&1 &
+(cd "$dir" && exec "$wine" velmora.exe) >"$out/installed-velmora.log" 2>&1 &
 program=$!
-window=$(timeout 60 xdotool search --sync --onlyvisible --name '^Velmora$' | head -n 1) ||
-  fail "velmora.exe mapped no window"
+window=$(wine_wait_window '^Velmora$' 120) ||
+  { cat "$out/installed-velmora.log" >&2; fail "velmora.exe mapped no window"; }
 size=$(xwininfo -id "$window" | sed -n 's/^ *Width: \(.*\)/\1/p; s/^ *Height: \(.*\)/\1/p' |
   paste -sd x)
 check "velmora.exe maps its 386 x 502 window (got $size)" test "$size" = 386x502

@@ -28,7 +28,7 @@ rm -rf "$work"
 mkdir -p "$work"
 
 # The visible windows now, to tell a window that comes up afterwards from those.
-windows_now() { xdotool search --onlyvisible --name '' 2>/dev/null | sort; }
+windows_now() { { xdotool search --onlyvisible --name '' 2>/dev/null || true; } | sort; }
 # A window shown since `before` (a list from windows_now) at least `width` pixels wide, whose
 # name matches `name`: a file dialog (wide, no name) or an error box (the program's title).
 new_window() {
@@ -76,8 +76,7 @@ road() {
 
   (cd "$dist" && exec "$wine" "$program") >"$work/$program.log" 2>&1 &
   pid=$!
-  main=$(timeout 60 xdotool search --sync --onlyvisible --name "^$title\$" | head -n 1) ||
-    fail "$program mapped no window"
+  main=$(wine_wait_window "^$title\$" 120) || fail "$program mapped no window"
   sleep 1
 
   # The places are the window's own: "..." of the dictionary at 208..273, 40..65, "..." of
@@ -114,8 +113,8 @@ road() {
   ok "$program: compared, unticked, Delete, Add and save: '$expected', byte for byte"
 
   click "$main" 300 52  # view the dictionary file
-  notepad=$(timeout 30 xdotool search --sync --onlyvisible --name 'known words.*Notepad' |
-    head -n 1) || fail "$program: no Notepad window with the dictionary file"
+  notepad=$(wine_wait_window 'known words.*Notepad') ||
+    fail "$program: no Notepad window with the dictionary file"
   local notepad_pid
   notepad_pid=$(pgrep -n -f 'notepad\.exe') || fail "$program: no notepad.exe process"
   ok "$program: the view button starts notepad.exe: '$(xdotool getwindowname "$notepad")'"

@@ -25,6 +25,19 @@ wine_drop_root() {
   fi
 }
 
+# The first visible X window whose name matches the regular expression, waiting up to
+# `seconds` (default 60) for one. Asked again and again rather than with xdotool's --sync,
+# which gives up on the X error of a window that goes away while it looks at it.
+wine_wait_window() {
+  local name=$1 seconds=${2:-60} id
+  for _ in $(seq $((seconds * 5))); do
+    id=$(xdotool search --onlyvisible --name "$name" 2>/dev/null | head -n 1) || true
+    [[ -n $id ]] && { echo "$id"; return 0; }
+    sleep 0.2
+  done
+  return 1
+}
+
 # Windows paths for Wine: Z: is the root of the Linux file system.
 wine_path() { local p; p=$(realpath "$1"); printf 'Z:%s' "${p//\//\\}"; }
 
