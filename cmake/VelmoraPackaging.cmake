@@ -2,6 +2,8 @@
 # The shared data the two programs install on Linux (the icon, the manual pages) and the
 # Debian package made from the install rules: cpack -G DEB in a build folder. Its dependencies
 # come from the programs' own libraries through dpkg-shlibdeps.
+# On Windows: the programs' DLLs, plugins and licence texts, and the NSIS installer
+# (cpack -G NSIS), in the section at the end.
 include_guard(GLOBAL)
 
 # velmora_latest_release(<version-var> <date-var> <note-var>): the newest release in the
@@ -132,5 +134,12 @@ configure_file(${PROJECT_SOURCE_DIR}/packaging/debian/stage.cmake.in
                ${CMAKE_BINARY_DIR}/debian/stage.cmake @ONLY)
 set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_BINARY_DIR}/debian/stage.cmake)
 # ---- End of the Debian package ---------------------------------------------------------------
+
+# ---------------------------------------------------------------------------------------------
+# Windows: the install folder is the portable folder (the two programs with the DLLs and Qt
+# plugins they load, and the licence texts), and the NSIS installer is made from it.
+if(VELMORA_GUI AND WIN32)
+  include(VelmoraWindowsPackaging)
+endif()
 
 include(CPack)

@@ -39,8 +39,10 @@ for corpus in fuzz/corpus/*/; do
 done
 
 # ---------------------------------------------------------------------------------------------
-# Windows: the word lists and their tests cross-compiled with mingw-w64 and run under Wine
-# (build-mingw). About a minute.
+# Windows: Qt for mingw-w64 from Debian's source (built once into ~/.cache/velmora: about 25
+# minutes on 2 cores the first time), both programs and every test cross-compiled, every test
+# under Wine, the roads on the real Windows window and the installer (build-windows). About 5
+# minutes on 2 cores once Qt is cached.
 scripts/windows-tests.sh
 
 # ---------------------------------------------------------------------------------------------

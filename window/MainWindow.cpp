@@ -50,8 +50,16 @@ TForm1::TForm1(TFormBuild build, QWidget* parent)
                  Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                  Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
   setWindowIcon(ProgramIcon());
+#ifdef _WIN32
+  // Windows draws "MS Sans Serif" with its TrueType face "Microsoft Sans Serif"; asked for by
+  // that name, Qt takes it too, instead of the old bitmap font of the same name, which has
+  // only a few sizes and none for a scaled screen.
+  QFont font;
+  font.setFamilies({"Microsoft Sans Serif", "MS Sans Serif"});
+#else
   QFont font("MS Sans Serif");
-  font.setPixelSize(11);
+#endif
+  font.setPixelSize(11);  // 8 points at 96 dots per inch
   setFont(font);
   setFixedSize(386, 502);
   move(build_.position);

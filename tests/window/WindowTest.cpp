@@ -2,8 +2,13 @@
 #include "WindowTest.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
+#include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTest>
 
 #include <sstream>
@@ -116,7 +121,9 @@ void WindowTest::Start(TFormBuild build) {
 }
 
 std::filesystem::path WindowTest::Folder() const {
-  return PathFromQString(dir_.path()) / PathFromQString(QString::fromUtf8("Mé slovníky"));
+  // With the system's own separators, as the window shows paths.
+  return PathFromQString(QDir::toNativeSeparators(dir_.path())) /
+         PathFromQString(QString::fromUtf8("Mé slovníky"));
 }
 
 std::filesystem::path WindowTest::File(const std::string& name, const std::string& bytes) {
@@ -192,6 +199,34 @@ void WindowTest::DoubleClickEntry(int row) {
 }
 
 void WindowTest::PressKey(Qt::Key key) { QTest::keyClick(form->CheckListBox1, key); }
+
+void ExpectNoTextCutOff(TForm1& form) {
+  for (QWidget* widget : form.findChildren<QWidget*>()) {
+    const QString name = widget->objectName();
+    if (name.isEmpty() || name.startsWith("qt_") || !widget->isVisibleTo(&form)) continue;
+    SCOPED_TRACE(name.toStdString());
+    EXPECT_TRUE(widget->parentWidget()->rect().contains(widget->geometry()))
+        << "lies inside its parent";
+    const QFontMetrics metrics = widget->fontMetrics();
+    if (auto* button = qobject_cast<QPushButton*>(widget); button && !button->text().isEmpty()) {
+      QStyleOptionButton option;
+      option.initFrom(button);
+      option.text = button->text();
+      const QRect contents =
+          button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+      EXPECT_LE(metrics.horizontalAdvance(button->text()), contents.width());
+      EXPECT_LE(metrics.height(), contents.height());
+    } else if (auto* label = qobject_cast<QLabel*>(widget)) {
+      EXPECT_LE(metrics.horizontalAdvance(label->text()), label->width());
+      EXPECT_LE(metrics.height(), label->height());
+    } else if (auto* box = qobject_cast<QGroupBox*>(widget)) {
+      EXPECT_LT(metrics.horizontalAdvance(box->title()), box->width() - 16);
+    }
+  }
+  // A row of the result list is tall enough for its text.
+  const QRect row = form.CheckListBox1->visualRect(form.CheckListBox1->Model()->index(0));
+  EXPECT_GE(row.height(), form.CheckListBox1->fontMetrics().height());
+}
 
 void WindowTest::CompareWords(const std::string& known, const std::string& text) {
   ChooseDictionary(File("known words.txt", known));

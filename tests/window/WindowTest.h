@@ -35,6 +35,16 @@ inline void PrintTo(const QStringList& list, std::ostream* os) {
 
 namespace velmora::testing {
 
+// Entry texts are bytes in the system's 8-bit code page: UTF-8 on Linux; on Windows the ANSI
+// code page, Windows-1252 (Western European) in the tests' Wine prefix. Two letters in it:
+#ifdef _WIN32
+inline const std::string kEAcute = "\xE9";   // é
+inline const std::string kOUmlaut = "\xF6";  // ö
+#else
+inline const std::string kEAcute = "\xC3\xA9";
+inline const std::string kOUmlaut = "\xC3\xB6";
+#endif
+
 // The QApplication of the test program. It is made when the tests run, not when they are
 // listed, so listing works on a machine without a display.
 class QtEnvironment : public ::testing::Environment {
@@ -89,6 +99,11 @@ class TDesktop {
 std::function<int(TInputDialog&)> Type(const QString& text, Qt::Key key = Qt::Key_Return);
 // Presses Escape in the prompt.
 std::function<int(TInputDialog&)> Cancel();
+
+// Every control of the window lies inside its parent, and every text shows whole: the texts
+// of buttons, labels and group boxes fit their controls in the window's font, and a row of
+// the result list is as tall as its text.
+void ExpectNoTextCutOff(TForm1& form);
 
 class WindowTest : public ::testing::Test {
  protected:

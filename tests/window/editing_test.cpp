@@ -180,7 +180,7 @@ TEST_P(EditTest, OkReplacesTheTextKeepingTickAndSelection) {
   EXPECT_EQ(shownText, "beta");
   EXPECT_EQ(selectedText, "beta");
   EXPECT_EQ(maxLength, 255);
-  EXPECT_EQ(form->CheckListBox1->EntryText(1), "B\xC3\xA9ta Two");  // the system's encoding
+  EXPECT_EQ(form->CheckListBox1->EntryText(1), "B" + kEAcute + "ta Two");  // the system's
   EXPECT_EQ(Ticks(), std::vector<bool>({true, false, true, true, true}));
   EXPECT_EQ(Selected(), 1);
   EXPECT_EQ(Counter(), "4 of 5 items selected");

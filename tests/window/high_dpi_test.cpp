@@ -2,13 +2,6 @@
 // Both windows on a screen scaled by 2 (QT_SCALE_FACTOR=2, set before the application
 // starts): the pictures come at double resolution instead of blown up, and no text or
 // control is cut off.
-#include <QGroupBox>
-#include <QGuiApplication>
-#include <QLabel>
-#include <QPushButton>
-#include <QScreen>
-#include <QStyle>
-#include <QStyleOptionButton>
 #include <QTest>
 
 #include "Builds.h"
@@ -58,31 +51,7 @@ TEST_P(HighDpiTest, NothingIsCutOff) {
   form->Label2->SetCaption("1000000 items found");
   form->Label3->SetCaption("1000000 of 1000000 items selected");
 
-  for (QWidget* widget : form->findChildren<QWidget*>()) {
-    const QString name = widget->objectName();
-    if (name.isEmpty() || name.startsWith("qt_") || !widget->isVisibleTo(form.get())) continue;
-    SCOPED_TRACE(name.toStdString());
-    EXPECT_TRUE(widget->parentWidget()->rect().contains(widget->geometry()))
-        << "lies inside its parent";
-    const QFontMetrics metrics = widget->fontMetrics();
-    if (auto* button = qobject_cast<QPushButton*>(widget); button && !button->text().isEmpty()) {
-      QStyleOptionButton option;
-      option.initFrom(button);
-      option.text = button->text();
-      const QRect contents =
-          button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
-      EXPECT_LE(metrics.horizontalAdvance(button->text()), contents.width());
-      EXPECT_LE(metrics.height(), contents.height());
-    } else if (auto* label = qobject_cast<QLabel*>(widget)) {
-      EXPECT_LE(metrics.horizontalAdvance(label->text()), label->width());
-      EXPECT_LE(metrics.height(), label->height());
-    } else if (auto* box = qobject_cast<QGroupBox*>(widget)) {
-      EXPECT_LT(metrics.horizontalAdvance(box->title()), box->width() - 16);
-    }
-  }
-  // A row of the result list is tall enough for its text.
-  const QRect row = form->CheckListBox1->visualRect(form->CheckListBox1->Model()->index(0));
-  EXPECT_GE(row.height(), form->CheckListBox1->fontMetrics().height());
+  ExpectNoTextCutOff(*form);
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, HighDpiTest, ::testing::ValuesIn(kBuilds), BuildName);

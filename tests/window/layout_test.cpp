@@ -2,6 +2,7 @@
 // The window as the user first sees it: every control's kind, parent, place, size, text, hint
 // and focus order, for both builds, checked against tables written out here.
 #include <QApplication>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
@@ -117,7 +118,13 @@ TEST_P(LayoutTest, WindowHasItsTitlePlaceAndFixedSize) {
   EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
   EXPECT_TRUE(flags & Qt::WindowMinimizeButtonHint);
   EXPECT_TRUE(flags & Qt::WindowSystemMenuHint);
+#ifdef _WIN32
+  // Windows' TrueType face for "MS Sans Serif", found among the system's fonts.
+  EXPECT_EQ(form->font().families(), QStringList({"Microsoft Sans Serif", "MS Sans Serif"}));
+  EXPECT_EQ(QFontInfo(form->font()).family(), "Microsoft Sans Serif");
+#else
   EXPECT_EQ(form->font().family(), "MS Sans Serif");
+#endif
   EXPECT_EQ(form->font().pixelSize(), 11);
   // The icon in each size of the icon theme, not one picture scaled for the others.
   const QList<QSize> iconSizes{{16, 16}, {22, 22}, {24, 24},   {32, 32},
@@ -156,6 +163,15 @@ TEST_P(LayoutTest, EveryControlMatchesTheTable) {
     }
     EXPECT_EQ(widget->isEnabled(), std::string(row.name) != "Button6");
   }
+}
+
+// In the window's own font, after a comparison with long counts.
+TEST_P(LayoutTest, NoTextIsCutOff) {
+  CompareWords("one two", "three four five");
+  form->Label1->SetCaption("1000000 items found");
+  form->Label2->SetCaption("1000000 items found");
+  form->Label3->SetCaption("1000000 of 1000000 items selected");
+  ExpectNoTextCutOff(*form);
 }
 
 // The focusable controls in the order Tab walks them. In the 0.5 build the second "..." and

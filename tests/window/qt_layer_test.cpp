@@ -2,6 +2,7 @@
 // The small Qt layer under the window: the error box and the handler wrapper, the check list
 // control's events and bulk changes, the input prompt, paths.
 #include <QClipboard>
+#include <QDir>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QLabel>
@@ -200,7 +201,7 @@ TEST_F(CheckListTest, TickCountFollowsEveryChange) {
 }
 
 TEST_F(CheckListTest, ShowsTextsThroughTheSystemEncoding) {
-  list->ReplaceEntries({"caf\xC3\xA9"});
+  list->ReplaceEntries({"caf" + kEAcute});
   EXPECT_EQ(list->Model()->index(0).data().toString(), QString::fromUtf8("café"));
   QGuiApplication::clipboard()->clear();
   ClickEntry(0);
@@ -226,7 +227,7 @@ TEST_F(WindowTest, InputPromptIsCentredAndAnswersOkOrCancel) {
 
 TEST_F(WindowTest, InputBoxGivesTheTextBackInTheSystemEncoding) {
   desktop.promptAnswers.push_back(Type(QString::fromUtf8("Wörter")));
-  EXPECT_EQ(InputBox("Edit word", "Edit word 'w':", "w"), "W\xC3\xB6rter");
+  EXPECT_EQ(InputBox("Edit word", "Edit word 'w':", "w"), "W" + kOUmlaut + "rter");
   desktop.promptAnswers.push_back(Cancel());
   EXPECT_EQ(InputBox("Edit word", "Edit word 'w':", "w\xFF"), "w\xFF");
 }
@@ -245,7 +246,7 @@ TEST_F(WindowTest, OpenDialogAcceptsTheTypedNameOfAMissingFile) {
   TOpenDialog dialog(nullptr);
   dialog.InitialDir = folder;
   ASSERT_TRUE(dialog.Execute());
-  EXPECT_EQ(dialog.FileName, folder + "/not there yet.txt");
+  EXPECT_EQ(dialog.FileName, QDir::toNativeSeparators(folder + "/not there yet.txt"));
 }
 
 TEST_F(WindowTest, PathsKeepSpacesAndNonAsciiLetters) {

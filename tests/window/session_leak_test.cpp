@@ -8,9 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -38,9 +40,6 @@
 #endif
 #ifdef VELMORA_LEAK_CHECK
 #include <sanitizer/lsan_interface.h>
-constexpr bool kLeakCheck = true;
-#else
-constexpr bool kLeakCheck = false;
 #endif
 
 namespace velmora {
@@ -184,13 +183,10 @@ int LeaksFound() {
 class SessionLeakTest : public ::testing::TestWithParam<BuildCase> {};
 
 TEST_P(SessionLeakTest, WholeSessionLeavesNothingBehind) {
-  if (!kLeakCheck)
-    GTEST_SKIP() << "not built with AddressSanitizer/LeakSanitizer (VELMORA_SANITIZE=ON)";
   Session s;
-  std::string pattern =
-      (std::filesystem::temp_directory_path() / "velmora-session-XXXXXX").string();
-  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-  s.folder = pattern;
+  QTemporaryDir dir(QDir::tempPath() + "/velmora-session-XXXXXX");
+  ASSERT_TRUE(dir.isValid());
+  s.folder = PathFromQString(dir.path());
   std::ofstream(s.folder / "dictionary.txt") << "known words";
   std::ofstream(s.folder / "text.txt") << "Some new words: alpha beta gamma, known KNOWN.";
   InstallSeams(s);
@@ -213,7 +209,8 @@ TEST_P(SessionLeakTest, WholeSessionLeavesNothingBehind) {
   std::filesystem::remove_all(s.folder);
 
   // Everything the session made is gone now; what is still reachable (Qt's own caches) is
-  // no leak. No leak is suppressed, in Qt or elsewhere.
+  // no leak. No leak is suppressed, in Qt or elsewhere. Built without LeakSanitizer (as for
+  // Windows), the session is checked without it.
   EXPECT_EQ(LeaksFound(), 0) << "LeakSanitizer found leaks (see above)";
 }
 

@@ -2,6 +2,7 @@
 // Choosing the two files, the comparison, "Add and save", the view buttons and leaving, with
 // real files in a temporary folder, driven through the window's buttons.
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QTest>
 
@@ -105,8 +106,9 @@ TEST_F(WorkflowTest, FileDialogOffersTheFolderOfTheFileChosenLast) {
   ChooseDictionary(QString());
   ASSERT_EQ(desktop.fileDialogs.size(), 2u);
   const TShownFileDialog& shown = desktop.fileDialogs[1];
-  EXPECT_EQ(shown.directory, QStringFromPath(Folder()));
-  EXPECT_EQ(shown.selected, QStringList({QStringFromPath(dictionary)}));
+  // The dialog keeps its paths with Qt's "/", on every system.
+  EXPECT_EQ(shown.directory, QDir::fromNativeSeparators(QStringFromPath(Folder())));
+  EXPECT_EQ(shown.selected, QStringList({QDir::fromNativeSeparators(QStringFromPath(dictionary))}));
   EXPECT_EQ(shown.fileMode, QFileDialog::AnyFile);
   EXPECT_EQ(shown.acceptMode, QFileDialog::AcceptOpen);
   EXPECT_TRUE(shown.defaultSuffix.isEmpty());

@@ -1,0 +1,133 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# The two roads on the real Windows window: velmora.exe and velmora-0.5.exe from
+# build-windows/dist/ (nothing but their own folder to find DLLs in) on Qt's windows platform,
+# under Wine on an Xvfb display, driven with xdotool as a person would: Wine's own file dialog
+# with the names typed (a name that does not exist is accepted and gives "File not found." in
+# the error box), a comparison, an entry selected (the clipboard) and unticked, the Delete key,
+# "Add and save", the dictionary's bytes checked exactly, the view button starting Wine's
+# Notepad with the file, and "Cancel and exit".
+# Needs scripts/windows-build.sh to have run.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+out=$PWD/build-windows
+dist=$out/dist
+[[ -f $dist/velmora.exe ]] || { echo "no $dist: run scripts/windows-build.sh" >&2; exit 1; }
+scripts/deps.sh wine64 xvfb xdotool x11-utils xclip fonts-wine procps >/dev/null
+
+fail() { echo "windows-roads: $*" >&2; exit 1; }
+ok() { echo "ok: $*"; }
+
+# shellcheck source=scripts/windows-wine.sh
+source scripts/windows-wine.sh
+wine_session "$out/wineprefix-roads" --no-qt
+unset WINEPATH
+export WINEQT_QPA_PLATFORM=windows
+work=$out/roads
+rm -rf "$work"
+mkdir -p "$work"
+
+# The visible windows now, to tell a window that comes up afterwards from those.
+windows_now() { { xdotool search --onlyvisible --name '' 2>/dev/null || true; } | sort; }
+# A window shown since `before` (a list from windows_now) at least `width` pixels wide, whose
+# name matches `name`: a file dialog (wide, no name) or an error box (the program's title).
+new_window() {
+  local before=$1 width=$2 name=$3 id w
+  for _ in $(seq 150); do
+    for id in $(xdotool search --onlyvisible --name "$name" 2>/dev/null); do
+      grep -qx "$id" <<<"$before" && continue
+      w=$(xwininfo -id "$id" 2>/dev/null | sed -n 's/^ *Width: //p')
+      [[ -n $w && $w -ge $width ]] && { echo "$id"; return 0; }
+    done
+    sleep 0.2
+  done
+  return 1
+}
+gone() { for _ in $(seq 100); do xwininfo -id "$1" >/dev/null 2>&1 || return 0; sleep 0.2; done; return 1; }
+click() { xdotool mousemove --window "$1" "$2" "$3" click 1; sleep 0.5; }
+clipboard() { xclip -o -selection clipboard 2>/dev/null | tr -d '\r'; }
+
+# Clicks the "..." button at x, y of `main`, types `name` into the file dialog and presses Enter.
+choose() {
+  local main=$1 x=$2 y=$3 name=$4 dialog before
+  before=$(windows_now)
+  click "$main" "$x" "$y"
+  dialog=$(new_window "$before" 400 '') || fail "no file dialog after clicking ... at $x, $y"
+  sleep 0.5
+  # The name field holds the name chosen last, if any: the typed name replaces it.
+  xdotool key End shift+Home
+  xdotool type --delay 15 "$name"
+  xdotool key Return
+  gone "$dialog" || fail "the file dialog stayed open after $name"
+  sleep 1
+}
+
+# road <program> <title> <dictionary bytes expected at the end>
+road() {
+  local program=$1 title=$2 expected=$3 folder pid main box notepad
+  folder=$work/${program%.exe}
+  mkdir -p "$folder"
+  printf 'known words' >"$folder/known words.txt"
+  printf 'alpha beta known gamma delta' >"$folder/new text.txt"
+  local dictionary compare missing
+  dictionary=$(wine_path "$folder/known words.txt")
+  compare=$(wine_path "$folder/new text.txt")
+  missing=$(wine_path "$folder")'\no such file.txt'
+
+  (cd "$dist" && exec "$wine" "$program") >"$work/$program.log" 2>&1 &
+  pid=$!
+  main=$(wine_wait_window "^$title\$" 120) || fail "$program mapped no window"
+  sleep 1
+
+  # The places are the window's own: "..." of the dictionary at 208..273, 40..65, "..." of
+  # the compare file at 208..273, 136..161, the view button of the dictionary at 280..321,
+  # 40..65, the result list at 16, 208 with entries 13 pixels high, "Add and save" at
+  # 8..121, 448..489, "Cancel and exit" at 136..249, 448..489 (both builds).
+  local before
+  before=$(windows_now)
+  choose "$main" 240 52 "$missing"
+  box=$(new_window "$before" 50 "^$title\$") || fail "$program: no error box for a missing file"
+  xdotool key ctrl+c
+  sleep 0.5
+  clipboard | grep -qx 'File not found\.' ||
+    fail "$program: the error box says $(clipboard | tr '\n' ' ')"
+  xdotool key Return
+  gone "$box" || fail "$program: the error box stayed open"
+  ok "$program: a missing name typed in Wine's file dialog gives \"File not found.\""
+
+  choose "$main" 240 52 "$dictionary"
+  choose "$main" 240 148 "$compare"
+  click "$main" 60 229  # beta: selected, copied to the clipboard
+  [[ $(clipboard) == beta ]] || fail "$program: selecting beta put '$(clipboard)' on the clipboard"
+  xdotool key space     # unticked
+  sleep 0.3
+  click "$main" 60 255  # delta
+  [[ $(clipboard) == delta ]] || fail "$program: selecting delta put '$(clipboard)' on the clipboard"
+  xdotool key Delete
+  sleep 0.3
+  click "$main" 64 468  # Add and save
+  sleep 1
+  printf '%s' "$expected" >"$folder/expected.txt"
+  cmp -s "$folder/known words.txt" "$folder/expected.txt" ||
+    fail "$program: the dictionary holds '$(cat "$folder/known words.txt")', not '$expected'"
+  ok "$program: compared, unticked, Delete, Add and save: '$expected', byte for byte"
+
+  click "$main" 300 52  # view the dictionary file
+  notepad=$(wine_wait_window 'known words.*Notepad') ||
+    fail "$program: no Notepad window with the dictionary file"
+  local notepad_pid
+  notepad_pid=$(pgrep -n -f 'notepad\.exe') || fail "$program: no notepad.exe process"
+  ok "$program: the view button starts notepad.exe: '$(xdotool getwindowname "$notepad")'"
+  kill "$notepad_pid"
+  gone "$notepad" || fail "Notepad's window stayed"
+
+  click "$main" 192 468  # Cancel and exit
+  for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.2; done
+  kill -0 "$pid" 2>/dev/null && { kill "$pid"; fail "$program did not end on Cancel and exit"; }
+  wait "$pid" || fail "$program ended with status $?"
+  ok "$program: Cancel and exit ends it"
+}
+
+road velmora.exe Velmora 'known words alpha  gamma'
+# The 0.5 build ignores the Delete key in the list.
+road velmora-0.5.exe 'Velmora 0.5' 'known words alpha  gamma delta'
