@@ -170,6 +170,21 @@ int WindowTest::Selected() const { return form->CheckListBox1->ItemIndex(); }
 
 QString WindowTest::Counter() const { return form->Label3->text(); }
 
+WindowState WindowTest::State() const {
+  return {Entries(),
+          Ticks(),
+          Counter(),
+          form->Label1->text(),
+          form->Label2->text(),
+          form->Button6->isEnabled()};
+}
+
+void PrintTo(const WindowState& s, std::ostream* os) {
+  *os << "entries " << s.entries.join(",").toStdString() << ", counter " << s.counter.toStdString()
+      << ", labels " << s.label1.toStdString() << " / " << s.label2.toStdString()
+      << (s.addEnabled ? ", Add and save enabled" : ", Add and save disabled");
+}
+
 namespace {
 
 // A point on the text of entry `row`, right of its tick box, once the entry is in view.

@@ -105,6 +105,19 @@ std::function<int(TInputDialog&)> Cancel();
 // the result list is as tall as its text.
 void ExpectNoTextCutOff(TForm1& form);
 
+// What the result list, the labels and "Add and save" show, to compare before and after a
+// step that fails.
+struct WindowState {
+  QStringList entries;
+  std::vector<bool> ticks;
+  QString counter;
+  QString label1;
+  QString label2;
+  bool addEnabled;
+  bool operator==(const WindowState&) const = default;
+};
+void PrintTo(const WindowState& s, std::ostream* os);
+
 class WindowTest : public ::testing::Test {
  protected:
   void SetUp() override;
@@ -128,6 +141,7 @@ class WindowTest : public ::testing::Test {
   std::vector<bool> Ticks() const;
   int Selected() const;
   QString Counter() const;
+  WindowState State() const;
   void ClickEntry(int row);     // on its text: selects it
   void ClickCheckBox(int row);  // on its tick box: toggles it
   void DoubleClickEntry(int row);

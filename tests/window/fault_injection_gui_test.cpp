@@ -31,37 +31,12 @@
 namespace velmora::testing {
 namespace {
 
-// What the result list, the labels and "Add and save" show, to compare before and after.
-struct WindowState {
-  QStringList entries;
-  std::vector<bool> ticks;
-  QString counter;
-  QString label1;
-  QString label2;
-  bool addEnabled;
-  bool operator==(const WindowState&) const = default;
-};
-void PrintTo(const WindowState& s, std::ostream* os) {
-  *os << "entries " << s.entries.join(",").toStdString() << ", counter " << s.counter.toStdString()
-      << ", labels " << s.label1.toStdString() << " / " << s.label2.toStdString()
-      << (s.addEnabled ? ", Add and save enabled" : ", Add and save disabled");
-}
-
 class FaultInjectionGuiTest : public WindowTest {
  protected:
   void SetUp() override {
     WindowTest::SetUp();
     if (!FaultHooksActive())
       GTEST_SKIP() << "the read/write/close hooks are not in front of the C library here";
-  }
-
-  WindowState State() const {
-    return {Entries(),
-            Ticks(),
-            Counter(),
-            form->Label1->text(),
-            form->Label2->text(),
-            form->Button6->isEnabled()};
   }
 
   // A comparison of "known words" with four new words, the second unticked.

@@ -19,20 +19,6 @@
 namespace velmora::testing {
 namespace {
 
-struct WindowState {
-  QStringList entries;
-  std::vector<bool> ticks;
-  QString counter;
-  QString label1;
-  bool addEnabled;
-  bool operator==(const WindowState&) const = default;
-};
-void PrintTo(const WindowState& s, std::ostream* os) {
-  *os << "entries " << s.entries.join(",").toStdString() << ", counter " << s.counter.toStdString()
-      << ", label " << s.label1.toStdString()
-      << (s.addEnabled ? ", Add and save enabled" : ", Add and save disabled");
-}
-
 // Another program, hold_for_writing.exe from beside this test program, that has `file` open
 // for writing until it is let go.
 class OtherWriter {
@@ -68,9 +54,6 @@ class WindowsFaultTest : public WindowTest, public ::testing::WithParamInterface
     ASSERT_EQ(Counter(), "3 of 4 items selected");
   }
 
-  WindowState State() const {
-    return {Entries(), Ticks(), Counter(), form->Label1->text(), form->Button6->isEnabled()};
-  }
   std::filesystem::path Dictionary() const { return Folder() / "known words.txt"; }
 
   void ExpectOneErrorBox(const QString& text) {
