@@ -20,6 +20,17 @@
 #if defined(_MSC_VER) && defined(_M_X64) && !defined(__clang__)
 #include <intrin.h>  // _umul128
 #endif
+// The word scan's step is inlined into its loop, the counting of occurrences kept out of it.
+#if defined(__GNUC__) || defined(__clang__)
+#define VELMORA_ALWAYS_INLINE __attribute__((always_inline))
+#define VELMORA_NOINLINE __attribute__((noinline))
+#elif defined(_MSC_VER)
+#define VELMORA_ALWAYS_INLINE
+#define VELMORA_NOINLINE __declspec(noinline)
+#else
+#define VELMORA_ALWAYS_INLINE
+#define VELMORA_NOINLINE
+#endif
 
 namespace velmora {
 
@@ -219,6 +230,129 @@ inline void ScanWords(unsigned char* p, std::size_t n, Take& take) {
   }
 }
 
+// Counts every occurrence of the words while CreateFromFile reads, and notes where each word
+// occurs first. The extraction lets most words through its filters of recent words without a
+// lookup; for each filter entry the counter keeps how many times it did so since the entry's
+// word was last settled (a byte: a small table that stays in the fastest cache, so the
+// filters' own entries are left as they are) and which word that is: its position, or, while
+// its first sighting still waits in the batch, that batch entry (kPending), or none (kNoRef:
+// a word of one byte, which is never counted). An entry's times go to its word when another
+// word takes the entry over, when they reach 255, and at the end.
+class OccurrenceCounter {
+ public:
+  static constexpr std::uint32_t kNoRef = std::numeric_limits<std::uint32_t>::max();
+  static constexpr std::uint32_t kPending = std::uint32_t{1} << 31;
+  static constexpr std::uint32_t kNoEntry = kNoRef;
+  static constexpr std::size_t kMaxBatch = 64;
+
+  // `entries`: the number of filter entries, short and medium ones together.
+  OccurrenceCounter(std::vector<TOccurrence>& occurrences, std::size_t entries)
+      : occurrences_(occurrences),
+        times_(new std::uint8_t[entries]()),
+        refs_(new std::uint32_t[entries]),
+        entries_(static_cast<std::uint32_t>(entries)) {
+    std::fill_n(refs_.get(), entries, kNoRef);
+  }
+
+  // A filter let a word through: one more time for the word of filter entry `e`.
+  void Again(std::uint32_t e) {
+    if (++times_[e] == 255) Settle(e);
+  }
+
+  // A word was put into batch entry `j` and took over filter entry `e` (kNoEntry: a word
+  // that no filter holds). What the entry counted for the word it held goes with the batch.
+  void Batched(std::size_t j, std::uint32_t e) {
+    Entry& entry = batch_[j];
+    entry.filter = e;
+    entry.times = 0;
+    if (e == kNoEntry) {
+      entry.takenTimes = 0;
+      return;
+    }
+    entry.takenTimes = times_[e];
+    if (entry.takenTimes != 0) {  // else the word it held needs nothing more
+      entry.takenRef = refs_[e];
+      times_[e] = 0;
+    }
+    refs_[e] = static_cast<std::uint32_t>(j) | kPending;
+  }
+  // A word of one byte took over filter entry `e`.
+  VELMORA_NOINLINE void Dropped(std::uint32_t e) {
+    if (e == kNoEntry) return;
+    Settle(e);
+    refs_[e] = kNoRef;
+  }
+
+  // Batch entry `j`, found at `offset`, was looked up: its word is at `pos` in the list.
+  // The entries of a batch are looked up in their order.
+  void Resolved(std::size_t j, std::uint32_t pos, std::uint64_t offset) {
+    Entry& entry = batch_[j];
+    entry.pos = pos;
+    Count(pos, 1 + entry.times, offset);
+    if (entry.takenTimes != 0 && entry.takenRef != kNoRef) {
+      // A word in the list, or that of an earlier entry of this batch, counted already.
+      const std::uint32_t taken =
+          entry.takenRef & kPending ? batch_[entry.takenRef & ~kPending].pos : entry.takenRef;
+      occurrences_[taken].count += entry.takenTimes;
+    }
+    const std::uint32_t e = entry.filter;
+    if (e != kNoEntry && refs_[e] == (static_cast<std::uint32_t>(j) | kPending)) {
+      if (pos < kPending) {
+        refs_[e] = pos;
+      } else {  // beyond what a reference holds: no longer counted through the filter
+        Settle(e);
+        refs_[e] = kNoRef;
+      }
+    }
+  }
+
+  // `times` occurrences of the word at `pos`, the first of them at `offset` when the word is
+  // new (the last slot of the list).
+  void Count(std::uint32_t pos, std::uint64_t times, std::uint64_t offset) {
+    if (pos == occurrences_.size())
+      occurrences_.push_back({times, offset});
+    else
+      occurrences_[pos].count += times;
+  }
+
+  // After the last batch: the times still held for the filters' words.
+  void Finish() {
+    for (std::uint32_t e = 0; e < entries_; ++e) Settle(e);
+  }
+
+ private:
+  struct Entry {
+    std::uint32_t filter;  // the filter entry it took over, or kNoEntry
+    std::uint32_t pos;
+    std::uint64_t times;     // the times the filter let it through while it waited
+    std::uint32_t takenRef;  // the word the filter entry held before, and its times
+    std::uint32_t takenTimes;
+  };
+
+  // Hands the times of filter entry `e` to its word.
+  VELMORA_NOINLINE void Settle(std::uint32_t e) {
+    const std::uint32_t ref = refs_[e];
+    if (times_[e] != 0 && ref != kNoRef) {
+      if (ref & kPending)
+        batch_[ref & ~kPending].times += times_[e];
+      else
+        occurrences_[ref].count += times_[e];
+    }
+    times_[e] = 0;
+  }
+
+  std::vector<TOccurrence>& occurrences_;
+  std::unique_ptr<std::uint8_t[]> times_;
+  std::unique_ptr<std::uint32_t[]> refs_;
+  std::uint32_t entries_;
+  std::array<Entry, kMaxBatch> batch_{};
+};
+
+// Stands in for the counter when no occurrences are asked for.
+struct NoCounter {
+  NoCounter(std::vector<TOccurrence>&, std::size_t) {}
+};
+
 }  // namespace
 
 // An open-addressing table (linear probing, at most three quarters full) from a word to the
@@ -250,17 +384,18 @@ class TWordList::Index {
     }
   }
 
-  // Records `pos` as the first position of `word` unless the word is recorded already; true
-  // when it was recorded. Every recorded position must hold its word in `words`.
-  bool Insert(const std::vector<std::string>& words, std::string_view word, const Key& key,
-              std::uint32_t pos) {
+  // Records `pos` as the first position of `word` unless the word is recorded already;
+  // returns the position recorded for it (`pos` when it was recorded now). Every recorded
+  // position must hold its word in `words`.
+  std::uint32_t Insert(const std::vector<std::string>& words, std::string_view word, const Key& key,
+                       std::uint32_t pos) {
     const std::uint32_t tag = Tag(key);
     std::size_t i = Home(key.hash);
     for (;; i = (i + 1) & mask_) {
       const Slot& slot = slots_[i];
       if (slot.pos == kNone) break;
       if (slot.prefix == key.prefix && slot.tag == tag && SameRest(words, slot.pos, word))
-        return false;
+        return slot.pos;
     }
     if ((used_ + 1) * 4 > slots_.size() * 3) {
       Grow(words);
@@ -268,7 +403,7 @@ class TWordList::Index {
     }
     slots_[i] = Slot{key.prefix, tag, pos};
     ++used_;
-    return true;
+    return pos;
   }
 
   void PrefetchSlot(const Key& key) const { Prefetch(&slots_[Home(key.hash)]); }
@@ -355,7 +490,14 @@ bool TWordList::Contains(std::string_view word) const {
 }
 
 void TWordList::Add(std::string word) {
-  words_.push_back(std::move(word));
+  const bool withOccurrences = !occurrences_.empty();
+  if (withOccurrences) occurrences_.emplace_back();  // nothing known of the added word
+  try {
+    words_.push_back(std::move(word));
+  } catch (...) {
+    if (withOccurrences) occurrences_.pop_back();
+    throw;
+  }
   if (!index_) return;
   try {
     const std::string& added = words_.back();
@@ -366,28 +508,49 @@ void TWordList::Add(std::string word) {
   }
 }
 
-// Adds `word` unless it is there already; `hash` is its key's hash.
-void TWordList::AddHashed(std::string_view word, std::uint64_t hash) {
+// `hash` is the hash of the word's key.
+std::uint32_t TWordList::AddHashed(std::string_view word, std::uint64_t hash) {
   const Key key{PartOf<LoadExact>(word.data(), word.size(), 0), hash, word.size()};
-  if (CurrentIndex().Insert(words_, word, key, static_cast<std::uint32_t>(words_.size())))
-    words_.emplace_back(word);
+  const auto next = static_cast<std::uint32_t>(words_.size());
+  const std::uint32_t pos = CurrentIndex().Insert(words_, word, key, next);
+  if (pos == next) words_.emplace_back(word);
+  return pos;
 }
 
-std::unique_ptr<TWordList> TWordList::CreateFromFile(const std::filesystem::path& fileName) {
+std::unique_ptr<TWordList> TWordList::CreateFromFile(const std::filesystem::path& fileName,
+                                                     TReading reading) {
   auto list = std::make_unique<TWordList>();
   list->fileName_ = fileName;
   TReadFile file(fileName);
-  std::vector<std::string>& words = list->words_;
-  Index& index = list->CurrentIndex();
   {
     // Room for as many words as the file could plausibly hold, up to a million: the array
     // then rarely moves while it grows. What stays unused is never touched, and is given
     // back at the end when much of it is left.
     std::error_code ignored;
     const std::uintmax_t bytes = std::filesystem::file_size(fileName, ignored);
-    if (bytes != static_cast<std::uintmax_t>(-1))
-      words.reserve(static_cast<std::size_t>(std::min<std::uintmax_t>(bytes / 8 + 16, 1u << 20)));
+    if (bytes != static_cast<std::uintmax_t>(-1)) {
+      const auto room =
+          static_cast<std::size_t>(std::min<std::uintmax_t>(bytes / 8 + 16, 1u << 20));
+      list->words_.reserve(room);
+      if (reading == kWithOccurrences) list->occurrences_.reserve(room);
+    }
   }
+  if (reading == kWithOccurrences)
+    list->ReadWords<true>(file);
+  else
+    list->ReadWords<false>(file);
+  file.Close();
+  std::vector<std::string>& words = list->words_;
+  if (words.capacity() > words.size() + words.size() / 2 + 4096) words.shrink_to_fit();
+  list->occurrences_.shrink_to_fit();  // 16 bytes a word, not a byte more
+  return list;
+}
+
+// The words of `file`, into this new list; with kCounting, their occurrences too.
+template <bool kCounting>
+void TWordList::ReadWords(TReadFile& file) {
+  std::vector<std::string>& words = words_;
+  Index& index = CurrentIndex();
 
   // A word inside a chunk is folded in place in the buffer and looked up there, without a
   // copy; a word that reaches the end of a chunk may go on in the next one, so it is carried
@@ -404,6 +567,17 @@ std::unique_ptr<TWordList> TWordList::CreateFromFile(const std::filesystem::path
   std::array<Found, kBatch> batch;
   std::array<Key, kBatch> keys;
   std::size_t batched = 0;
+  // With occurrences: the counter, and where in the file the chunk in the buffer begins.
+  // Counting makes every word that the filters miss dearer, so the filter of short words is
+  // four times larger then (512 KiB instead of 128 KiB): it lets more of them through.
+  constexpr int kShortBits = kCounting ? 16 : 14;
+  constexpr int kMediumBits = 13;  // 128 KiB
+  constexpr std::uint32_t kShortEntries = std::uint32_t{1} << kShortBits;
+  std::conditional_t<kCounting, OccurrenceCounter, NoCounter> counter(
+      occurrences_, kShortEntries + (std::size_t{1} << kMediumBits));
+  static_assert(kBatch <= OccurrenceCounter::kMaxBatch);
+  const char* chunkStart = nullptr;
+  std::uint64_t chunkOffset = 0;
   auto flush = [&] {
     for (std::size_t j = 0; j < batched; ++j) {
       keys[j] = KeyOfPadded(batch[j].start, batch[j].size);
@@ -411,8 +585,11 @@ std::unique_ptr<TWordList> TWordList::CreateFromFile(const std::filesystem::path
     }
     for (std::size_t j = 0; j < batched; ++j) {
       const std::string_view word(batch[j].start, batch[j].size);
-      if (index.Insert(words, word, keys[j], static_cast<std::uint32_t>(words.size())))
-        words.emplace_back(word);
+      const auto next = static_cast<std::uint32_t>(words.size());
+      const std::uint32_t pos = index.Insert(words, word, keys[j], next);
+      if (pos == next) words.emplace_back(word);
+      if constexpr (kCounting)
+        counter.Resolved(j, pos, chunkOffset + (batch[j].start - chunkStart));
     }
     batched = 0;
   };
@@ -422,41 +599,65 @@ std::unique_ptr<TWordList> TWordList::CreateFromFile(const std::filesystem::path
   // so it is in the list already or waits in the batch. An entry is the word's bytes,
   // zero-padded (all zero for none: a word is never all zero bytes). A word of one byte may
   // land there too; it is dropped either way.
-  constexpr int kShortBits = 14;   // 128 KiB
-  constexpr int kMediumBits = 13;  // 128 KiB
   struct Medium {
     std::uint64_t first, second;
   };
   std::unique_ptr<std::uint64_t[]> recentShort(new std::uint64_t[std::size_t{1} << kShortBits]());
   std::unique_ptr<Medium[]> recentMedium(new Medium[std::size_t{1} << kMediumBits]());
-  auto take = [&](const unsigned char* start, std::size_t size) {
+  auto take = [&](const unsigned char* start, std::size_t size) VELMORA_ALWAYS_INLINE {
     const char* p = reinterpret_cast<const char*>(start);
     const std::uint64_t first = LoadPadded(p, size);
+    [[maybe_unused]] std::uint32_t filter = OccurrenceCounter::kNoEntry;  // the entry it takes
     if (size <= 8) {
-      std::uint64_t& seen = recentShort[(first * 0x9E3779B97F4A7C15ull) >> (64 - kShortBits)];
-      if (seen == first) return;
+      const auto e =
+          static_cast<std::uint32_t>((first * 0x9E3779B97F4A7C15ull) >> (64 - kShortBits));
+      std::uint64_t& seen = recentShort[e];
+      if (seen == first) {
+        if constexpr (kCounting) counter.Again(e);
+        return;
+      }
       seen = first;
+      filter = e;
     } else if (size <= 16) {
       const std::uint64_t second = LoadPadded(p + 8, size - 8);
-      Medium& seen =
-          recentMedium[((first ^ (second * 0xE7037ED1A0B428DBull)) * 0x9E3779B97F4A7C15ull) >>
-                       (64 - kMediumBits)];
-      if (seen.first == first && seen.second == second) return;
+      const auto e = static_cast<std::uint32_t>(
+          ((first ^ (second * 0xE7037ED1A0B428DBull)) * 0x9E3779B97F4A7C15ull) >>
+          (64 - kMediumBits));
+      Medium& seen = recentMedium[e];
+      if (seen.first == first && seen.second == second) {
+        if constexpr (kCounting) counter.Again(kShortEntries + e);
+        return;
+      }
       seen = Medium{first, second};
+      filter = kShortEntries + e;
+    }
+    if constexpr (kCounting) {
+      if (size > 1)
+        counter.Batched(batched, filter);
+      else
+        counter.Dropped(filter);
     }
     batch[batched] = Found{p, size};
     batched += size > 1;  // a word of one byte is dropped
     if (batched == kBatch) flush();
   };
   std::string carry;
+  std::uint64_t carryOffset = 0;  // where the carried word begins in the file
   auto takeCarry = [&] {
-    if (carry.size() > 1) list->AddHashed(carry, KeyOf(carry).hash);
+    if (carry.size() > 1) {
+      [[maybe_unused]] const std::uint32_t pos = AddHashed(carry, KeyOf(carry).hash);
+      if constexpr (kCounting) counter.Count(pos, 1, carryOffset);
+    }
     carry.clear();
   };
 
   std::unique_ptr<unsigned char[]> buffer(new unsigned char[kChunkSize + kPadding]);
   unsigned char* const data = buffer.get();
+  chunkStart = reinterpret_cast<const char*>(data);
+  std::uint64_t nextOffset = 0;
   while (std::size_t got = file.Read(reinterpret_cast<char*>(data), kChunkSize)) {
+    chunkOffset = nextOffset;
+    nextOffset += got;
     std::size_t begin = 0;
     if (!carry.empty()) {
       for (unsigned char f; begin < got && (f = kFold[data[begin]]) != 0; ++begin)
@@ -466,15 +667,14 @@ std::unique_ptr<TWordList> TWordList::CreateFromFile(const std::filesystem::path
     }
     std::size_t end = got;
     while (end > begin && kFold[data[end - 1]] != 0) --end;
+    carryOffset = chunkOffset + end;
     for (std::size_t i = end; i < got; ++i) carry.push_back(static_cast<char>(kFold[data[i]]));
     std::memset(data + end, 0, kPadding);
     ScanWords(data + begin, end - begin, take);
     flush();
   }
   takeCarry();
-  file.Close();
-  if (words.capacity() > words.size() + words.size() / 2 + 4096) words.shrink_to_fit();
-  return list;
+  if constexpr (kCounting) counter.Finish();
 }
 
 std::unique_ptr<TWordList> TWordList::CreateFromChecked(const TResultList& list) {
@@ -487,6 +687,7 @@ std::unique_ptr<TWordList> TWordList::CreateFromChecked(const TResultList& list)
 }
 
 void TWordList::DeleteAt(int index) {
+  if (!occurrences_.empty()) occurrences_.erase(occurrences_.begin() + index);
   words_.erase(words_.begin() + index);
   index_.reset();
 }
@@ -501,6 +702,7 @@ void TWordList::Subtract(const TWordList& other) {
   if (&other == this) {
     // Removing each word of a list from itself, one by one, leaves nothing.
     words_.clear();
+    occurrences_.clear();
     index_.reset();
     return;
   }
@@ -538,16 +740,23 @@ void TWordList::Subtract(const TWordList& other) {
         --pending[pos];
         continue;
       }
-      if (kept != i) words_[kept] = std::move(words_[i]);
+      if (kept != i) {
+        words_[kept] = std::move(words_[i]);
+        if (!occurrences_.empty()) occurrences_[kept] = occurrences_[i];
+      }
       ++kept;
     }
   }
   if (kept == count) return;
   words_.resize(kept);
+  if (!occurrences_.empty()) occurrences_.resize(kept);
   index_.reset();
 }
 
-void TWordList::FillCheckList(TResultList& list) const { list.ReplaceEntries(words_); }
+void TWordList::FillCheckList(TResultList& list) const {
+  list.ReplaceEntries(words_);
+  if (!occurrences_.empty()) list.SetEntryOccurrences(occurrences_, fileName_);
+}
 
 void TWordList::AppendToFile(const std::filesystem::path& fileName) const {
   TAppendFile file(fileName);
