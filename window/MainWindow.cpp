@@ -187,9 +187,12 @@ void TForm1::Button8Click() { ShowMessage(AboutText()); }
 
 // ---- Comparison workflow ----
 
-std::unique_ptr<TWordList> TForm1::LoadChosenFile(const TOpenDialog& dialog) {
+std::unique_ptr<TWordList> TForm1::LoadChosenFile(const TOpenDialog& dialog) const {
   TWaitCursor wait;
-  return TWordList::CreateFromFile(PathFromQString(dialog.FileName));
+  // The compare file's words are read with where they occur, for the hints of the result.
+  return TWordList::CreateFromFile(
+      PathFromQString(dialog.FileName),
+      &dialog == &OpenDialog2 ? TWordList::kWithOccurrences : TWordList::kWordsOnly);
 }
 
 void TForm1::EnsureHeld(std::unique_ptr<TWordList>& list, const TOpenDialog& dialog,
