@@ -12,6 +12,7 @@
 #include "Application.h"
 #include "Desktop.h"
 #include "Encoding.h"
+#include "FileDrop.h"
 
 namespace velmora {
 
@@ -155,6 +156,18 @@ void TForm1::ConnectHandlers() {
   SafeConnect(CheckListBox1, &TCheckListBox::DblClick, this, [this] { CheckListBox1DblClick(); });
   SafeConnect(CheckListBox1, &TCheckListBox::KeyDown, this,
               [this](int key) { CheckListBox1KeyDown(key); });
+
+  // A file dropped on a box is chosen as if it had been picked in that box's file dialog.
+  auto chooseDropped = [](TOpenDialog& dialog, std::function<void()> click) {
+    return [&dialog, click = std::move(click)](const QString& name) {
+      dialog.AnswerNext(name);
+      RunGuarded(click);
+      dialog.AnswerNext(std::nullopt);
+    };
+  };
+  auto* drops = new TFileDrop(this);
+  drops->AddArea(GroupBox1, chooseDropped(OpenDialog1, [this] { Button1Click(); }));
+  drops->AddArea(GroupBox2, chooseDropped(OpenDialog2, [this] { Button2Click(); }));
 }
 
 // ---- Start-up ----
