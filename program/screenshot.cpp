@@ -1,11 +1,15 @@
 // SPDX-License-Identifier: MIT
 // Saves a picture of the real window after a finished comparison, drawn offscreen:
-//   velmora_screenshot [velmora|velmora-0.5] <output.png>
-// The two files it compares are written to a temporary folder first.
+//   velmora_screenshot [velmora|velmora-0.5] <output.png> [--hint]
+// The two files it compares are written to a temporary folder first. With --hint, the
+// compare file goes on for a few more lines and the picture shows the hint of an entry too.
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QHelpEvent>
+#include <QPainter>
 #include <QTemporaryDir>
+#include <QToolTip>
 
 #include <cstdio>
 #include <fstream>
@@ -27,6 +31,35 @@ const char kText[] =
     "ferryman untied his skiff, and the fog lifted from the estuary like a curtain. Gulls\n"
     "quarrelled over the jetty; somewhere a bell tolled, muffled and unhurried.\n";
 
+const char kMoreText[] =
+    "By noon the heron had come back to the same shallows, and the ferryman, resting on his\n"
+    "oars, watched the heron until the fog closed over the estuary again.\n";
+
+// The window with the hint the result list shows for entry `row`, which lies over it.
+QImage WithHint(velmora::TForm1& form, int row) {
+  velmora::TCheckListBox& list = *form.CheckListBox1;
+  const QRect item = list.visualRect(list.Model()->index(row));
+  const QPoint at = item.center() + QPoint(item.width() / 4, 0);
+  QHelpEvent help(QEvent::ToolTip, at, list.viewport()->mapToGlobal(at));
+  QCoreApplication::sendEvent(list.viewport(), &help);
+  QCoreApplication::processEvents();
+  QWidget* tip = nullptr;
+  for (QWidget* widget : QApplication::topLevelWidgets())
+    if (widget->inherits("QTipLabel") && widget->isVisible()) tip = widget;
+  const QPixmap window = form.grab();
+  if (tip == nullptr) return window.toImage();
+  const QRect windowRect(form.mapToGlobal(QPoint(0, 0)), form.size());
+  const QRect tipRect(tip->pos(), tip->size());
+  const QRect all = windowRect.united(tipRect);
+  QImage image(all.size() * window.devicePixelRatio(), QImage::Format_ARGB32_Premultiplied);
+  image.setDevicePixelRatio(window.devicePixelRatio());
+  image.fill(Qt::transparent);
+  QPainter painter(&image);
+  painter.drawPixmap(windowRect.topLeft() - all.topLeft(), window);
+  painter.drawPixmap(tipRect.topLeft() - all.topLeft(), tip->grab());
+  return image;
+}
+
 void Write(const QString& file, const char* text) {
   std::ofstream(velmora::PathFromQString(file)) << text;
 }
@@ -37,8 +70,9 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   velmora::TApplication app(argc, argv);
   const QStringList args = QCoreApplication::arguments();
-  if (args.size() != 3 || (args[1] != "velmora" && args[1] != "velmora-0.5")) {
-    std::fprintf(stderr, "usage: velmora_screenshot [velmora|velmora-0.5] <output.png>\n");
+  const bool hint = args.size() == 4 && args[3] == "--hint";
+  if ((args.size() != 3 && !hint) || (args[1] != "velmora" && args[1] != "velmora-0.5")) {
+    std::fprintf(stderr, "usage: velmora_screenshot [velmora|velmora-0.5] <output.png> [--hint]\n");
     return 2;
   }
   velmora::TFormBuild build = args[1] == "velmora" ? velmora::FullBuild() : velmora::Unit1Build();
@@ -49,7 +83,7 @@ int main(int argc, char** argv) {
   const QString dictionary = dir.path() + "/Documents/known words.txt";
   const QString text = dir.path() + "/Documents/chapter one.txt";
   Write(dictionary, kKnown);
-  Write(text, kText);
+  Write(text, hint ? (std::string(kText) + kMoreText).c_str() : kText);
 
   QStringList choices{dictionary, text};
   velmora::Seams().chooseFile = [&](QFileDialog&) { return choices.takeFirst(); };
@@ -70,7 +104,9 @@ int main(int argc, char** argv) {
   form.CheckListBox1->setFocus();
   QCoreApplication::processEvents();
 
-  if (!form.grab().save(args[2])) {
+  // The hint of "heron", which the longer text holds three times.
+  const QImage picture = hint ? WithHint(form, 2) : form.grab().toImage();
+  if (!picture.save(args[2])) {
     std::fprintf(stderr, "cannot write %s\n", qPrintable(args[2]));
     return 1;
   }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Builds the programs and saves a picture of each window after a finished comparison,
-# drawn on the offscreen platform: docs/velmora.png and docs/velmora-0.5.png.
+# drawn on the offscreen platform: docs/velmora.png and docs/velmora-0.5.png, and the full
+# build with the hint of an entry shown, docs/velmora-hint.png.
 #   scripts/screenshot.sh [build folder, default build]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -19,3 +20,12 @@ done
 QT_QPA_PLATFORM=offscreen QT_SCALE_FACTOR=2 "$build"/bin/velmora_screenshot velmora \
   docs/velmora-scale2.png
 echo "docs/velmora-scale2.png"
+# The hint of an entry, on a screen of 1920 x 1080 so that it opens beside the pointer as on
+# a desktop's screen.
+screen=$(mktemp --suffix=.json)
+trap 'rm -f "$screen"' EXIT
+echo '{"screens":[{"name":"screen","x":0,"y":0,"width":1920,"height":1080,"logicalDpi":96}]}' \
+  >"$screen"
+QT_QPA_PLATFORM="offscreen:configfile=$screen" "$build"/bin/velmora_screenshot velmora \
+  docs/velmora-hint.png --hint
+echo "docs/velmora-hint.png"
