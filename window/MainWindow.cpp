@@ -30,9 +30,16 @@ QIcon ProgramIcon() {
   return icon;
 }
 
+// A hint that shows `text` as it stands. A hint that looks like HTML is taken for rich text,
+// so such a text is given escaped, in rich text that keeps its blanks and is not wrapped.
+QString LiteralHint(const QString& text) {
+  if (!Qt::mightBeRichText(text)) return text;
+  return "<p style=\"white-space:pre\">" + text.toHtmlEscaped() + "</p>";
+}
+
 void ShowChosenPath(QLineEdit& edit, const QString& path) {
   edit.setText(path);
-  edit.setToolTip(path);
+  edit.setToolTip(LiteralHint(path));
 }
 
 }  // namespace

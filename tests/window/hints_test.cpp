@@ -3,6 +3,7 @@
 // around its first occurrence, read when it is asked for; in both builds.
 #include <QHelpEvent>
 #include <QTest>
+#include <QTextDocument>
 #include <QToolTip>
 
 #include "Encoding.h"
@@ -58,6 +59,43 @@ TEST_P(HintTest, ShownByTheListOnAHelpEvent) {
   EXPECT_TRUE(QToolTip::isVisible());
   EXPECT_EQ(QToolTip::text(), Hint("1 time<br>first: The lazy dog <b>barked</b> at the dog."));
   QToolTip::hideText();
+}
+
+// The text a tooltip shows for `hint`: Qt takes a hint that looks like HTML for rich text.
+QString AsShown(const QString& hint) {
+  QTextDocument shown;
+  if (Qt::mightBeRichText(hint))
+    shown.setHtml(hint);
+  else
+    shown.setPlainText(hint);
+  return shown.toPlainText();
+}
+
+TEST_P(HintTest, TheFileIsShownAsItStandsWhereItLooksLikeHtml) {
+  ChooseDictionary(File("known.txt", "a"));
+  ChooseCompareFile(File("text.txt", "if a<b then <i>dog</i> &amp; cat\n"));
+  ASSERT_EQ(Entries(), QStringList({"if", "then", "dog", "amp", "cat"}));
+  EXPECT_EQ(HintOf(2),
+            Hint("1 time<br>first: if a&lt;b then &lt;i&gt;<b>dog</b>&lt;/i&gt; &amp;amp; cat"));
+  EXPECT_EQ(AsShown(HintOf(2)), "1 time\nfirst: if a<b then <i>dog</i> &amp; cat");
+}
+
+// A path is a hint of its box; one that looks like HTML is shown as it stands too.
+TEST_P(HintTest, PathHintsShowThePathAsItStands) {
+  std::vector<std::string> names = {"plain.txt", "&lt;b&gt;x.txt", "a & b.txt"};
+#ifndef _WIN32
+  names.push_back("<b>x<i>.txt");  // no file name of Windows holds < or >
+#endif
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    const QString path = QStringFromPath(File(name, "one two"));
+    ChooseDictionary(File("known " + name, "one"));
+    ChooseCompareFile(path);
+    EXPECT_EQ(AsShown(form->Edit1->toolTip()), QStringFromPath(Folder() / ("known " + name)));
+    EXPECT_EQ(AsShown(form->Edit2->toolTip()), path);
+    if (name == "plain.txt") EXPECT_EQ(form->Edit2->toolTip(), path) << "plain text as today";
+  }
+  EXPECT_TRUE(desktop.Errors().isEmpty());
 }
 
 TEST_P(HintTest, OnlyTheCountWhenTheFileChangedOrIsGone) {
