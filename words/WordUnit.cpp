@@ -239,9 +239,25 @@ struct Collector {
   std::size_t batched;
   Lookups<kCounting>* lookups;
   OccurrenceCounter* counter;  // with kCounting: filter entries 0..kShort-1 short, then medium
+  // With kCounting: false while the file reads like a word list, whose words seldom repeat.
+  // The filters would let few words through then, and the counter would only pay for them on
+  // every word; each word is looked up instead.
+  bool filtering = true;
 
   void operator()(const unsigned char* start, std::size_t size) {
     const char* p = reinterpret_cast<const char*>(start);
+    if constexpr (kCounting) {
+      if (!filtering) {
+        if (size < kMinWordSize) return;  // a shorter run is no word
+        counter->Batched(batched, OccurrenceCounter::kNoEntry);
+        batch[batched++] = Found{p, size};
+        if (batched == kBatch) {
+          lookups->Flush(batched);
+          batched = 0;
+        }
+        return;
+      }
+    }
     const std::uint64_t first = LoadPadded(p, size);
     [[maybe_unused]] std::uint32_t filter = OccurrenceCounter::kNoEntry;  // the entry it takes
     if (size <= 8) {
@@ -435,6 +451,19 @@ void TWordList::ReadWords(TReadFile& file, std::uintmax_t fileBytes) {
         const double guess = std::min(rate * static_cast<double>(fileBytes),
                                       static_cast<double>(words.size() * kPresizeFactor));
         index.Reserve(words, static_cast<std::size_t>(guess));
+      }
+      if constexpr (kCounting) {
+        // The filters go off while the file gives a new word every few bytes, and on again
+        // when it stops doing so. The counts held for their entries are settled first, and
+        // the filters emptied, so that every word seen next is looked up until it is held
+        // there again. The batch is empty here.
+        const bool filter = words.size() * kDenseBytesPerWord < readSoFar;
+        if (filter != take.filtering) {
+          counter->Finish();
+          std::fill_n(recentShort.get(), Take::kShort, std::uint64_t{0});
+          std::fill_n(recentMedium.get(), Take::kMedium, Recent{0, 0});
+          take.filtering = filter;
+        }
       }
     }
   }
