@@ -74,8 +74,8 @@ int main(int argc, char** argv) {
   const bool hint = args.size() > 3 && args.last() == "--hint";
   if (hint) args.removeLast();
   if (args.size() < 3 || args.size() > 4 || (args[1] != "velmora" && args[1] != "velmora-0.5")) {
-    std::fprintf(stderr,
-                 "usage: velmora_screenshot [velmora|velmora-0.5] <output.png> [folder] [--hint]\n");
+    std::fprintf(
+        stderr, "usage: velmora_screenshot [velmora|velmora-0.5] <output.png> [folder] [--hint]\n");
     return 2;
   }
   velmora::TFormBuild build = args[1] == "velmora" ? velmora::FullBuild() : velmora::Unit1Build();

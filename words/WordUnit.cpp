@@ -205,7 +205,8 @@ struct Lookups {
       const std::uint32_t pos = index.Insert(words, word, keys[j], next);
       if (pos == next) words.AddPadded(word);
       if constexpr (kCounting)
-        counter->Resolved(j, pos, chunkOffset + static_cast<std::uint64_t>(batch[j].start - chunkStart));
+        counter->Resolved(j, pos,
+                          chunkOffset + static_cast<std::uint64_t>(batch[j].start - chunkStart));
     }
   }
 };
@@ -261,7 +262,8 @@ struct Collector {
     const std::uint64_t first = LoadPadded(p, size);
     [[maybe_unused]] std::uint32_t filter = OccurrenceCounter::kNoEntry;  // the entry it takes
     if (size <= 8) {
-      const auto e = static_cast<std::uint32_t>((first * 0x9E3779B97F4A7C15ull) >> (64 - kShortBits));
+      const auto e =
+          static_cast<std::uint32_t>((first * 0x9E3779B97F4A7C15ull) >> (64 - kShortBits));
       std::uint64_t& seen = recentShort[e];
       if (seen == first) {
         if constexpr (kCounting) counter->Again(e);
@@ -411,8 +413,8 @@ void TWordList::ReadWords(TReadFile& file, std::uintmax_t fileBytes) {
   if constexpr (kCounting)
     counter = std::make_unique<OccurrenceCounter>(occurrences_, Take::kShort + Take::kMedium);
   Lookups<kCounting> lookups{index, words, counter.get()};
-  Take take{recentShort.get(), recentMedium.get(), lookups.batch.data(), 0, &lookups,
-            counter.get()};
+  Take take{recentShort.get(), recentMedium.get(), lookups.batch.data(), 0,
+            &lookups,          counter.get()};
   std::string carry;
   std::uint64_t carryOffset = 0;  // where the carried word begins in the file
   auto takeCarry = [&] {

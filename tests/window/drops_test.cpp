@@ -2,6 +2,7 @@
 // Files dropped from the file manager on the two boxes, in both builds: chosen as in the box's
 // file dialog, or refused.
 #include <QApplication>
+#include <QDir>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QUrl>
@@ -87,7 +88,8 @@ TEST_P(DropTest, AFileDroppedOnABoxIsChosenThereAsInItsDialog) {
   // The dialog then offers the dropped file, as if it had been picked there.
   ChooseDictionary(QString());
   ASSERT_EQ(desktop.fileDialogs.size(), 1u);
-  EXPECT_EQ(desktop.fileDialogs[0].selected, QStringList({QStringFromPath(dictionary)}));
+  EXPECT_EQ(desktop.fileDialogs[0].selected,
+            QStringList({QDir::fromNativeSeparators(QStringFromPath(dictionary))}));
 }
 
 TEST_P(DropTest, EveryPartOfEachBoxTakesTheDrop) {

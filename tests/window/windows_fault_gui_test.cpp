@@ -119,7 +119,8 @@ TEST_P(WindowsFaultTest, NameWithCharactersNotAllowedInFileNames) {
   const QString name = QStringFromPath(Folder() / "known<words>?.txt");
   ChooseDictionary(name);
   ExpectOneErrorBox("I/O error 123.");  // ERROR_INVALID_NAME
-  EXPECT_EQ(form->Edit1->text(), name);
+  EXPECT_EQ(form->Edit1->text(), QStringFromPath(Dictionary()))
+      << "as after any failed load: the box names again the file that is held";
   EXPECT_EQ(State(), before) << "the label keeps its count, the list its entries";
   EXPECT_EQ(ReadBytes(Dictionary()), "known words");
 }

@@ -6,6 +6,7 @@
 #include <map>
 #include <random>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "WordUnit.h"
@@ -76,6 +77,51 @@ INSTANTIATE_TEST_SUITE_P(
                        "x " + std::string(3 << 20, 'q') + " yy " + std::string(3 << 20, 'q'),
                        {{std::string(3 << 20, 'q'), 2, 2}, {"yy", 1, (3 << 20) + 3}}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A file that starts as a word list, a new word every few bytes, and goes on as a text whose
+// words repeat: the reading changes how it counts on the way (at the checkpoints of 256 KiB,
+// 512 KiB, 1 MiB...), and every count and first offset must stay right through it.
+TEST(Occurrences, AWordListThatTurnsIntoAText) {
+  auto name = [](std::size_t i) {
+    std::string word = "w";
+    for (; i > 0; i /= 26) word += static_cast<char>('a' + i % 26);
+    return word;
+  };
+  std::string text;
+  for (std::size_t i = 0; i < 40000; ++i) text += name(i) + (i % 7 ? " " : "\n");
+  std::mt19937 rng(1405);
+  while (text.size() < (2u << 20)) {
+    const std::size_t i = rng() % 8 ? rng() % 300 : rng() % 50000;
+    text += (i % 5 ? name(i) : "W" + name(i).substr(1)) + (rng() % 9 ? " " : ".\r\n");
+  }
+  std::unordered_map<std::string, std::pair<std::uint64_t, std::uint64_t>> reference;
+  std::vector<std::string> order;
+  for (std::size_t i = 0; i < text.size();) {
+    if (text[i] != 'w' && text[i] != 'W') {
+      ++i;
+      continue;
+    }
+    const std::size_t start = i;
+    std::size_t end = i;
+    std::string word;
+    for (; end < text.size() && std::isalpha(static_cast<unsigned char>(text[end])); ++end)
+      word += static_cast<char>(std::tolower(static_cast<unsigned char>(text[end])));
+    i = end;
+    if (word.size() < 2) continue;  // "w" alone is no word
+    auto [at, added] = reference.try_emplace(word, 0, start);
+    ++at->second.first;
+    if (added) order.push_back(word);
+  }
+  TempDir dir;
+  auto list = TWordList::CreateFromFile(dir.Write("text.txt", text), TWordList::kWithOccurrences);
+  ASSERT_EQ(list->Count(), static_cast<int>(order.size()));
+  for (int i = 0; i < list->Count(); ++i) {
+    ASSERT_EQ(list->Word(i), order[static_cast<std::size_t>(i)]);
+    const auto& expected = reference.at(order[static_cast<std::size_t>(i)]);
+    ASSERT_EQ(list->Occurrence(i).count, expected.first) << order[static_cast<std::size_t>(i)];
+    ASSERT_EQ(list->Occurrence(i).first, expected.second) << order[static_cast<std::size_t>(i)];
+  }
+}
 
 TEST(Occurrences, OnlyWhenAskedFor) {
   TempDir dir;
