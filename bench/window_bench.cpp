@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The result list at a million entries, measured through the real window and model on the
 // offscreen platform: filling and ticking all, "Select all", "Invert", one tick by the mouse
-// with its counter update, deleting an entry, and "Add and save"; and one entry of 150 MB
-// shown and ticked.
+// with its counter update, deleting an entry, and "Add and save"; one entry of 150 MB
+// shown and ticked; and the hint of an entry read from a compare file of 1 GB, with its bytes
+// in the page cache and without.
 //
 //   build/bin/window_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
@@ -17,6 +18,11 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 #include "Application.h"
 #include "Encoding.h"
@@ -199,6 +205,62 @@ void BM_TickLongEntry(benchmark::State& state) {
   Check(state, window, 1);
 }
 
+// A compare file of 1 GB: English-like lines, the word "zyzzyva" only in its last line. Made
+// once, removed at the end.
+const std::filesystem::path& GigabyteFile() {
+  static QTemporaryDir dir;
+  static const std::filesystem::path file = [] {
+    const std::filesystem::path path = velmora::PathFromQString(dir.path()) / "big text.txt";
+    std::string block;
+    const char* lines[] = {"The morning was bright and cold. A solitary heron waded through\n",
+                           "the shallows while the ferryman untied his skiff, and the fog\n",
+                           "lifted from the estuary like a curtain; gulls quarrelled over it.\n"};
+    while (block.size() < (1u << 20))
+      for (const char* line : lines) block += line;
+    std::ofstream out(path, std::ios::binary);
+    for (int i = 0; i < 1024; ++i)
+      out.write(block.data(), static_cast<std::streamsize>(block.size()));
+    out << "and at the very end a zyzzyva, which no one had seen before.\n";
+    return path;
+  }();
+  return file;
+}
+
+// The hint of the entry whose first occurrence is 1 GB into the file, made as the list's
+// tooltip asks for it; `cold`: with the file's bytes dropped from the page cache first.
+void Tooltip(benchmark::State& state, bool cold) {
+  const std::filesystem::path& file = GigabyteFile();
+  auto words = TWordList::CreateFromFile(file, TWordList::kWithOccurrences);
+  Window window;
+  words->FillCheckList(*window.form.CheckListBox1);
+  Settle();
+  const velmora::TCheckListModel& model = *window.form.CheckListBox1->Model();
+  int row = -1;
+  for (int i = 0; i < model.Count(); ++i)
+    if (model.Text(i) == "zyzzyva") row = i;
+  if (row < 0) return state.SkipWithError("no entry zyzzyva");
+  const QModelIndex at = model.index(row);
+  QString hint;
+  for (auto _ : state) {
+#ifndef _WIN32
+    if (cold) {
+      state.PauseTiming();
+      const int fd = ::open(file.c_str(), O_RDONLY);
+      ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+      ::close(fd);
+      state.ResumeTiming();
+    }
+#endif
+    hint = model.data(at, Qt::ToolTipRole).toString();
+    benchmark::DoNotOptimize(hint);
+  }
+  if (!hint.contains("<b>zyzzyva</b>")) state.SkipWithError("the hint shows no context");
+  state.counters["file_bytes"] = static_cast<double>(std::filesystem::file_size(file));
+}
+
+void BM_TooltipOnGigabyteFile(benchmark::State& state) { Tooltip(state, false); }
+void BM_TooltipOnGigabyteFile_Cold(benchmark::State& state) { Tooltip(state, true); }
+
 BENCHMARK(BM_FillAndTickAll)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SelectAll)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Invert)->Unit(benchmark::kMillisecond);
@@ -207,6 +269,8 @@ BENCHMARK(BM_DeleteEntry)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AddAndSave)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ShowLongEntry)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_TickLongEntry)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TooltipOnGigabyteFile)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_TooltipOnGigabyteFile_Cold)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace
 

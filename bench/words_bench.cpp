@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The word lists at their sizes of concern: CreateFromFile on 100 MB of English-like text and
-// on a file of 1,000,000 distinct words, Subtract of two lists of 1,000,000 words, and
+// on a file of 1,000,000 distinct words, each without and with occurrences (as the compare
+// file is read), Subtract of two lists of 1,000,000 words, and
 // AppendToFile of 100,000 words. The inputs are generated (deterministically) into a temporary
 // folder at start and removed at the end; the files are read from the page cache.
 //
@@ -125,32 +126,47 @@ std::int64_t FileBytes(const fs::path& file) {
   return static_cast<std::int64_t>(fs::file_size(file));
 }
 
-void BM_CreateFromFile_EnglishText(benchmark::State& state) {
-  const fs::path& file = TInputs::Get().Text();
+// The words and, for the compare file, the occurrences: each word's count and first offset.
+// "extra_bytes_per_word" is the memory the occurrences hold, per distinct word.
+void CreateFromFile(benchmark::State& state, const fs::path& file, TWordList::TReading reading) {
   int count = 0;
+  double extra = 0;
   for (auto _ : state) {
-    auto list = TWordList::CreateFromFile(file);
+    auto list = TWordList::CreateFromFile(file, reading);
     count = list->Count();
     benchmark::DoNotOptimize(count);
+    extra = static_cast<double>(list->OccurrenceBytes());
   }
   state.SetBytesProcessed(state.iterations() * FileBytes(file));
   state.counters["words"] = count;
+  state.counters["extra_bytes_per_word"] = count > 0 ? extra / count : 0;
+}
+
+void BM_CreateFromFile_EnglishText(benchmark::State& state) {
+  CreateFromFile(state, TInputs::Get().Text(), TWordList::kWordsOnly);
 }
 BENCHMARK(BM_CreateFromFile_EnglishText)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+void BM_CreateFromFile_EnglishText_WithOccurrences(benchmark::State& state) {
+  CreateFromFile(state, TInputs::Get().Text(), TWordList::kWithOccurrences);
+}
+BENCHMARK(BM_CreateFromFile_EnglishText_WithOccurrences)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
 void BM_CreateFromFile_DistinctWords(benchmark::State& state) {
-  const fs::path& file = TInputs::Get().Distinct();
-  int count = 0;
-  for (auto _ : state) {
-    auto list = TWordList::CreateFromFile(file);
-    count = list->Count();
-    benchmark::DoNotOptimize(count);
-  }
+  CreateFromFile(state, TInputs::Get().Distinct(), TWordList::kWordsOnly);
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(kDistinct));
-  state.SetBytesProcessed(state.iterations() * FileBytes(file));
-  state.counters["words"] = count;
 }
 BENCHMARK(BM_CreateFromFile_DistinctWords)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_CreateFromFile_DistinctWords_WithOccurrences(benchmark::State& state) {
+  CreateFromFile(state, TInputs::Get().Distinct(), TWordList::kWithOccurrences);
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(kDistinct));
+}
+BENCHMARK(BM_CreateFromFile_DistinctWords_WithOccurrences)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // Mine minus theirs; theirs comes from a file, so its index is there already, as for a
 // dictionary in the window. Making and releasing mine is not timed.

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Arbitrary bytes as a file's content: the list read from it must equal the plain model of
 // the word rules, and must hold the invariants of a list read from a file, checked here on
-// their own from a second, independent tokenisation of the text.
+// their own from a second, independent tokenisation of the text. Read with occurrences, it
+// must hold the same words, each with the model's count and first offset.
 //
 // Input: one control byte, then the content. A control byte below 192 takes the content as
 // the whole file. Otherwise the content is put just before and across a block boundary
@@ -103,5 +104,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (list->Words() != velmora::testing::ReferenceExtract(text))
     Finding("the list differs from the model of the word rules");
   CheckInvariants(text, *list);
+
+  std::unique_ptr<velmora::TWordList> counted;
+  try {
+    counted = velmora::TWordList::CreateFromFile(file.path(), velmora::TWordList::kWithOccurrences);
+  } catch (const velmora::FileError& e) {
+    Finding(std::string("reading a plain file with occurrences failed: ") + e.what());
+  }
+  if (counted->Words() != list->Words()) Finding("the words differ when read with occurrences");
+  const auto expected = velmora::testing::ReferenceOccurrences(text);
+  const std::vector<velmora::TOccurrence> occurrences = counted->Occurrences();
+  if (occurrences.size() != expected.size()) Finding("not one occurrence for each word");
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    const velmora::TOccurrence& got = occurrences[i];
+    if (got.count != expected[i].count || got.first != expected[i].first)
+      Finding("the count or first offset of '" + expected[i].word + "' differs from the model");
+  }
   return 0;
 }

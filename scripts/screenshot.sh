@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Builds the programs and saves a picture of each window after a finished comparison,
-# drawn on the offscreen platform: docs/velmora.png, docs/velmora-0.5.png and, on a screen
-# scaled by 2, docs/velmora-scale2.png. The two files compared lie in /tmp/texts, a name short
-# enough for the path boxes to show the whole path; the folder is made for the run (it must
-# not exist yet, so that no one else's folder is used) and removed afterwards.
+# drawn on the offscreen platform: docs/velmora.png, docs/velmora-0.5.png, on a screen scaled
+# by 2 docs/velmora-scale2.png, and the full build with the hint of an entry shown,
+# docs/velmora-hint.png. The two files compared lie in /tmp/texts, a name short enough for the
+# path boxes to show the whole path; the folder is made for the run (it must not exist yet, so
+# that no one else's folder is used) and removed afterwards.
 #   scripts/screenshot.sh [build folder, default build]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -15,7 +16,8 @@ cmake --build "$build" -j"$(nproc)" --target velmora_screenshot
 
 texts=/tmp/texts
 mkdir -m 700 "$texts" || { echo "screenshot: $texts exists; remove it first" >&2; exit 1; }
-trap 'rm -rf "$texts"' EXIT
+screen=
+trap 'rm -rf "$texts" ${screen:+"$screen"}' EXIT
 mkdir -p docs
 for program in velmora velmora-0.5; do
   QT_QPA_PLATFORM=offscreen "$build"/bin/velmora_screenshot "$program" "docs/$program.png" "$texts"
@@ -26,3 +28,11 @@ done
 QT_QPA_PLATFORM=offscreen QT_SCALE_FACTOR=2 "$build"/bin/velmora_screenshot velmora \
   docs/velmora-scale2.png "$texts"
 echo "docs/velmora-scale2.png"
+# The hint of an entry, on a screen of 1920 x 1080 so that it opens beside the pointer as on
+# a desktop's screen.
+screen=$(mktemp --suffix=.json)
+echo '{"screens":[{"name":"screen","x":0,"y":0,"width":1920,"height":1080,"logicalDpi":96}]}' \
+  >"$screen"
+QT_QPA_PLATFORM="offscreen:configfile=$screen" "$build"/bin/velmora_screenshot velmora \
+  docs/velmora-hint.png "$texts" --hint
+echo "docs/velmora-hint.png"

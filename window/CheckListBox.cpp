@@ -6,6 +6,7 @@
 
 #include "Accessibility.h"
 #include "Encoding.h"
+#include "EntryHint.h"
 
 namespace velmora {
 
@@ -26,7 +27,12 @@ QString ShownText(const std::string& text) {
 // ---- TCheckListModel ----
 
 void TCheckListModel::SetText(int row, std::string text) {
-  entries_[row].text = std::move(text);
+  Entry& entry = entries_[row];
+  if (entry.foundAs == 0 && !occurrences_.empty()) {
+    foundAs_.push_back(std::move(entry.text));
+    entry.foundAs = static_cast<std::uint32_t>(foundAs_.size());
+  }
+  entry.text = std::move(text);
   const QModelIndex at = index(row);
   emit dataChanged(at, at, {Qt::DisplayRole});
 }
@@ -55,23 +61,27 @@ void TCheckListModel::InvertChecked() {
 void TCheckListModel::Append(std::string text) {
   const int row = Count();
   beginInsertRows({}, row, row);
+  if (!occurrences_.empty()) occurrences_.emplace_back();  // nothing known of it
   entries_.push_back({std::move(text), false});
   endInsertRows();
 }
 
 void TCheckListModel::Replace(std::vector<std::string> texts) {
-  std::vector<Entry> entries;
-  entries.reserve(texts.size());
-  for (std::string& text : texts) entries.push_back({std::move(text), false});
+  std::vector<Entry> entries(texts.size());  // unticked, none edited
+  for (std::size_t i = 0; i < texts.size(); ++i) entries[i].text = std::move(texts[i]);
   beginResetModel();
   entries_ = std::move(entries);
   checkedCount_ = 0;
+  occurrences_.clear();
+  source_.clear();
+  foundAs_.clear();
   endResetModel();
 }
 
 void TCheckListModel::RemoveAt(int row) {
   beginRemoveRows({}, row, row);
   if (entries_[row].checked) --checkedCount_;
+  if (!occurrences_.empty()) occurrences_.erase(occurrences_.begin() + row);
   entries_.erase(entries_.begin() + row);
   endRemoveRows();
 }
@@ -81,7 +91,22 @@ void TCheckListModel::Clear() {
   entries_.clear();
   entries_.shrink_to_fit();
   checkedCount_ = 0;
+  occurrences_ = {};
+  source_.clear();
+  foundAs_ = {};
   endResetModel();
+}
+
+void TCheckListModel::SetOccurrences(std::vector<TOccurrence> occurrences,
+                                     std::filesystem::path source) {
+  if (occurrences.size() != entries_.size()) occurrences.clear();
+  occurrences_ = std::move(occurrences);
+  source_ = std::move(source);
+}
+
+const std::string& TCheckListModel::FoundAs(int row) const {
+  const Entry& entry = entries_[row];
+  return entry.foundAs == 0 ? entry.text : foundAs_[entry.foundAs - 1];
 }
 
 void TCheckListModel::AllChanged(int role) {
@@ -101,6 +126,12 @@ QVariant TCheckListModel::data(const QModelIndex& index, int role) const {
       return ShownText(entry.text);
     case Qt::CheckStateRole:
       return static_cast<int>(entry.checked ? Qt::Checked : Qt::Unchecked);
+    case Qt::ToolTipRole: {
+      if (occurrences_.empty()) return {};
+      const QString hint =
+          EntryHint(entry.text, FoundAs(index.row()), occurrences_[index.row()], source_);
+      return hint.isEmpty() ? QVariant() : QVariant(hint);
+    }
     default:
       return {};
   }
@@ -160,6 +191,11 @@ void TCheckListBox::AddEntry(std::string text) { model_->Append(std::move(text))
 
 void TCheckListBox::ReplaceEntries(std::vector<std::string> texts) {
   model_->Replace(std::move(texts));
+}
+
+void TCheckListBox::SetEntryOccurrences(std::vector<TOccurrence> occurrences,
+                                        std::filesystem::path source) {
+  model_->SetOccurrences(std::move(occurrences), std::move(source));
 }
 
 int TCheckListBox::ItemIndex() const {

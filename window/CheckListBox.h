@@ -12,6 +12,8 @@
 #include <QListView>
 #include <QStyledItemDelegate>
 
+#include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -25,6 +27,7 @@ class TCheckListModel : public QAbstractListModel {
   struct Entry {
     std::string text;
     bool checked = false;
+    std::uint32_t foundAs = 0;  // for an edited entry: 1 + its place in foundAs_; else 0
   };
 
   using QAbstractListModel::QAbstractListModel;
@@ -42,6 +45,11 @@ class TCheckListModel : public QAbstractListModel {
   void Replace(std::vector<std::string> texts);
   void RemoveAt(int row);
   void Clear();
+  // Where the entries' words occur in the compare file `source`, one per entry (Replace
+  // drops them); each entry's hint (the tooltip) is made from them when it is asked for.
+  void SetOccurrences(std::vector<TOccurrence> occurrences, std::filesystem::path source);
+  // The word entry `row` was found as: its text, unless that was edited.
+  const std::string& FoundAs(int row) const;
 
   int rowCount(const QModelIndex& parent = {}) const override;
   QVariant data(const QModelIndex& index, int role) const override;
@@ -57,6 +65,9 @@ class TCheckListModel : public QAbstractListModel {
 
   std::vector<Entry> entries_;
   int checkedCount_ = 0;
+  std::vector<TOccurrence> occurrences_;  // empty, or one per entry
+  std::filesystem::path source_;
+  std::vector<std::string> foundAs_;  // the texts that edited entries were found as
 };
 
 // Draws the entries in rows of a fixed height, each as wide as the list, long texts elided.
@@ -83,6 +94,8 @@ class TCheckListBox : public QListView, public TResultList {
   void RemoveAllEntries() override;
   void AddEntry(std::string text) override;
   void ReplaceEntries(std::vector<std::string> texts) override;
+  void SetEntryOccurrences(std::vector<TOccurrence> occurrences,
+                           std::filesystem::path source) override;
 
   int CheckedCount() const { return model_->CheckedCount(); }
   void SetChecked(int index, bool checked) { model_->SetChecked(index, checked); }

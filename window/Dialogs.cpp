@@ -21,6 +21,11 @@
 namespace velmora {
 
 bool TOpenDialog::Execute() {
+  if (answer_) {
+    FileName = QDir::toNativeSeparators(*answer_);
+    answer_.reset();
+    return true;
+  }
   QFileDialog dialog(owner_);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setFileMode(QFileDialog::AnyFile);

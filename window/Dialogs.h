@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QString>
 
+#include <optional>
 #include <string>
 
 class QLabel;
@@ -25,9 +26,13 @@ class TOpenDialog {
 
   // Lets the user choose a file; true (and FileName set) when one was chosen.
   bool Execute();
+  // The next Execute() gives `name` without showing the dialog, as if the user had picked it
+  // there (a file dropped on the window); nothing goes back to showing the dialog.
+  void AnswerNext(std::optional<QString> name) { answer_ = std::move(name); }
 
  private:
   QWidget* owner_;
+  std::optional<QString> answer_;
 };
 
 // The modal prompt of InputBox: a caption, a prompt line and one input field.

@@ -12,6 +12,7 @@
 #include "Application.h"
 #include "Desktop.h"
 #include "Encoding.h"
+#include "FileDrop.h"
 
 namespace velmora {
 
@@ -29,9 +30,16 @@ QIcon ProgramIcon() {
   return icon;
 }
 
+// A hint that shows `text` as it stands. A hint that looks like HTML is taken for rich text,
+// so such a text is given escaped, in rich text that keeps its blanks and is not wrapped.
+QString LiteralHint(const QString& text) {
+  if (!Qt::mightBeRichText(text)) return text;
+  return "<p style=\"white-space:pre\">" + text.toHtmlEscaped() + "</p>";
+}
+
 void ShowChosenPath(QLineEdit& edit, const QString& path) {
   edit.setText(path);
-  edit.setToolTip(path);
+  edit.setToolTip(LiteralHint(path));
 }
 
 }  // namespace
@@ -177,6 +185,18 @@ void TForm1::ConnectHandlers() {
   SafeConnect(CheckListBox1, &TCheckListBox::DblClick, this, [this] { CheckListBox1DblClick(); });
   SafeConnect(CheckListBox1, &TCheckListBox::KeyDown, this,
               [this](int key) { CheckListBox1KeyDown(key); });
+
+  // A file dropped on a box is chosen as if it had been picked in that box's file dialog.
+  auto chooseDropped = [](TOpenDialog& dialog, std::function<void()> click) {
+    return [&dialog, click = std::move(click)](const QString& name) {
+      dialog.AnswerNext(name);
+      RunGuarded(click);
+      dialog.AnswerNext(std::nullopt);
+    };
+  };
+  auto* drops = new TFileDrop(this);
+  drops->AddArea(GroupBox1, chooseDropped(OpenDialog1, [this] { Button1Click(); }));
+  drops->AddArea(GroupBox2, chooseDropped(OpenDialog2, [this] { Button2Click(); }));
 }
 
 // ---- Start-up ----
@@ -209,9 +229,12 @@ void TForm1::Button8Click() { ShowMessage(AboutText()); }
 
 // ---- Comparison workflow ----
 
-std::unique_ptr<TWordList> TForm1::LoadChosenFile(const TOpenDialog& dialog) {
+std::unique_ptr<TWordList> TForm1::LoadChosenFile(const TOpenDialog& dialog) const {
   TWaitCursor wait;
-  return TWordList::CreateFromFile(PathFromQString(dialog.FileName));
+  // The compare file's words are read with where they occur, for the hints of the result.
+  return TWordList::CreateFromFile(
+      PathFromQString(dialog.FileName),
+      &dialog == &OpenDialog2 ? TWordList::kWithOccurrences : TWordList::kWordsOnly);
 }
 
 void TForm1::EnsureHeld(std::unique_ptr<TWordList>& list, const TOpenDialog& dialog,

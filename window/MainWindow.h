@@ -117,8 +117,9 @@ class TForm1 : public QWidget {
   void CreateControls();
   void ApplyLayout();
   void ConnectHandlers();
-  // Reads the file last chosen in `dialog`, showing the wait cursor meanwhile.
-  static std::unique_ptr<TWordList> LoadChosenFile(const TOpenDialog& dialog);
+  // Reads the file last chosen in `dialog`, showing the wait cursor meanwhile; the compare
+  // file with the occurrences of its words.
+  std::unique_ptr<TWordList> LoadChosenFile(const TOpenDialog& dialog) const;
   // Makes sure `list` is held, reading it again from its dialog's file when it is not (and
   // then showing that file's path and count).
   void EnsureHeld(std::unique_ptr<TWordList>& list, const TOpenDialog& dialog, QLineEdit& edit,

@@ -2,10 +2,18 @@
 // The few operations through which a word list meets the window's result list.
 #pragma once
 
+#include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 namespace velmora {
+
+// How often a word occurs in the file its list was read from, and where it occurs first.
+struct TOccurrence {
+  std::uint64_t count = 0;  // the number of times; 0 when nothing is known of the word
+  std::uint64_t first = 0;  // the byte offset of its first occurrence in that file
+};
 
 class TResultList {
  public:
@@ -22,6 +30,14 @@ class TResultList {
   virtual void ReplaceEntries(std::vector<std::string> texts) {
     RemoveAllEntries();
     for (auto& text : texts) AddEntry(std::move(text));
+  }
+
+  // Where the words of the entries were found: one per entry, in their order, in the file
+  // `source`. Called right after ReplaceEntries; a list that does not show it ignores it.
+  virtual void SetEntryOccurrences(std::vector<TOccurrence> occurrences,
+                                   std::filesystem::path source) {
+    (void)occurrences;
+    (void)source;
   }
 };
 

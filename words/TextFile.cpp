@@ -71,6 +71,26 @@ std::size_t TReadFile::Read(char* buffer, std::size_t size) {
   return got;
 }
 
+std::size_t TReadFile::ReadAt(std::uint64_t offset, char* buffer, std::size_t size) {
+  std::size_t done = 0;
+  while (done < size) {
+    OVERLAPPED at{};
+    const std::uint64_t from = offset + done;
+    at.Offset = static_cast<DWORD>(from & 0xFFFFFFFFu);
+    at.OffsetHigh = static_cast<DWORD>(from >> 32);
+    const std::size_t left = size - done;
+    const DWORD want = left > (1u << 30) ? (1u << 30) : static_cast<DWORD>(left);
+    DWORD got = 0;
+    if (!ReadFile(handle_, buffer + done, want, &got, &at)) {
+      if (GetLastError() == ERROR_HANDLE_EOF) break;
+      ThrowLastError();
+    }
+    if (got == 0) break;
+    done += got;
+  }
+  return done;
+}
+
 TAppendFile::TAppendFile(const std::filesystem::path& fileName)
     : handle_(OpenExisting(fileName, GENERIC_READ | GENERIC_WRITE)) {
   LARGE_INTEGER size{};
@@ -239,6 +259,20 @@ std::size_t TReadFile::Read(char* buffer, std::size_t size) {
     ended_ = true;
   }
   return static_cast<std::size_t>(got);
+}
+
+std::size_t TReadFile::ReadAt(std::uint64_t offset, char* buffer, std::size_t size) {
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t got = ::pread(fd_, buffer + done, size - done, static_cast<off_t>(offset + done));
+    if (got < 0) {
+      if (errno == EINTR || errno == EAGAIN) continue;
+      ThrowErrno(errno, FileOp::kRead);
+    }
+    if (got == 0) break;
+    done += static_cast<std::size_t>(got);
+  }
+  return done;
 }
 
 TAppendFile::TAppendFile(const std::filesystem::path& fileName)

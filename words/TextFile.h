@@ -21,6 +21,9 @@ class TReadFile {
 
   // Fills `buffer` with up to `size` bytes of the stream; 0 once the stream has ended.
   std::size_t Read(char* buffer, std::size_t size);
+  // Fills `buffer` with up to `size` bytes of the file from `offset` on, fewer at its end, as
+  // they stand (a byte 26 among them included); the stream is not moved on by it.
+  std::size_t ReadAt(std::uint64_t offset, char* buffer, std::size_t size);
   // Closes the file; the destructor closes it too.
   void Close() noexcept;
 

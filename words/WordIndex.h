@@ -157,9 +157,11 @@ class WordIndex {
     }
   }
 
-  // Records `pos` as the first position of `word` unless the word is recorded already; true
-  // when it was recorded. Every recorded position must hold its word in `words`.
-  bool Insert(const WordStore& words, std::string_view word, const Key& key, std::uint32_t pos) {
+  // Records `pos` as the first position of `word` unless the word is recorded already;
+  // returns the position recorded for it (`pos` when it was recorded now). Every recorded
+  // position must hold its word in `words`.
+  std::uint32_t Insert(const WordStore& words, std::string_view word, const Key& key,
+                       std::uint32_t pos) {
     const std::uint32_t tag = Tag(key);
     Shard& shard = shards_[ShardOf(key.hash)];
     std::size_t i = Home(key.hash, shard.mask);
@@ -167,7 +169,7 @@ class WordIndex {
       const Slot& slot = shard.slots[i];
       if (slot.pos1 == 0) break;
       if (slot.prefix == key.prefix && slot.tag == tag && SameRest(words, slot.pos1 - 1, word))
-        return false;
+        return slot.pos1 - 1;
     }
     if ((shard.used + 1) * 4 > (shard.mask + 1) * 3) {
       GrowTo(shard, (shard.mask + 1) * 2, words);
@@ -175,7 +177,7 @@ class WordIndex {
     }
     shard.slots[i] = Slot{key.prefix, tag, pos + 1};
     ++shard.used;
-    return true;
+    return pos;
   }
 
   void PrefetchSlot(const Key& key) const {

@@ -121,6 +121,15 @@ class PodArray {
   }
   // Keeps the first `count` values (count <= size()).
   void Truncate(std::size_t count) { size_ = count; }
+  // Gives back all unused capacity (keeps the block when a smaller one is not there).
+  void ShrinkToFit() {
+    if (size_ == capacity_ || size_ == 0) return;
+    try {
+      Reallocate(size_);
+    } catch (const std::bad_alloc&) {
+      // keeps the larger block
+    }
+  }
   // Gives back the unused capacity when much of it is unused.
   void ShrinkIfSparse() {
     if (size_ > 0 && capacity_ - size_ > size_ / 2 + 4096 / sizeof(T)) {

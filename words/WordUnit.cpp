@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <limits>
 #include <system_error>
 
 #include "FileError.h"
@@ -39,19 +40,144 @@ constexpr std::size_t kPadding = 64;
 #define VELMORA_NOINLINE
 #endif
 
+// Counts every occurrence of the words while CreateFromFile reads, and notes where each word
+// occurs first. The extraction lets most words through its filters of recent words without a
+// lookup; for each filter entry the counter keeps how many times it did so since the entry's
+// word was last settled (a byte: a small table that stays in the fastest cache, so the
+// filters' own entries are left as they are) and which word that is: its position, or, while
+// its first sighting still waits in the batch, that batch entry (kPending), or none (kNoRef:
+// a run of one byte, which is no word). An entry's times go to its word when another word
+// takes the entry over, when they reach 255, and at the end.
+class OccurrenceCounter {
+ public:
+  static constexpr std::uint32_t kNoRef = std::numeric_limits<std::uint32_t>::max();
+  static constexpr std::uint32_t kPending = std::uint32_t{1} << 31;
+  static constexpr std::uint32_t kNoEntry = kNoRef;
+  static constexpr std::size_t kMaxBatch = 64;
+
+  // `entries`: the number of filter entries, short and medium ones together.
+  OccurrenceCounter(detail::PodArray<TOccurrence>& occurrences, std::size_t entries)
+      : occurrences_(occurrences),
+        times_(new std::uint8_t[entries]()),
+        refs_(new std::uint32_t[entries]),
+        entries_(static_cast<std::uint32_t>(entries)) {
+    std::fill_n(refs_.get(), entries, kNoRef);
+  }
+
+  // A filter let a word through: one more time for the word of filter entry `e`.
+  void Again(std::uint32_t e) {
+    if (++times_[e] == 255) Settle(e);
+  }
+
+  // A word was put into batch entry `j` and took over filter entry `e` (kNoEntry: a word
+  // that no filter holds). What the entry counted for the word it held goes with the batch.
+  void Batched(std::size_t j, std::uint32_t e) {
+    Entry& entry = batch_[j];
+    entry.filter = e;
+    entry.times = 0;
+    if (e == kNoEntry) {
+      entry.takenTimes = 0;
+      return;
+    }
+    entry.takenTimes = times_[e];
+    if (entry.takenTimes != 0) {  // else the word it held needs nothing more
+      entry.takenRef = refs_[e];
+      times_[e] = 0;
+    }
+    refs_[e] = static_cast<std::uint32_t>(j) | kPending;
+  }
+  // A run of one byte took over filter entry `e`.
+  VELMORA_NOINLINE void Dropped(std::uint32_t e) {
+    if (e == kNoEntry) return;
+    Settle(e);
+    refs_[e] = kNoRef;
+  }
+
+  // Batch entry `j`, found at `offset`, was looked up: its word is at `pos` in the list.
+  // The entries of a batch are looked up in their order.
+  void Resolved(std::size_t j, std::uint32_t pos, std::uint64_t offset) {
+    Entry& entry = batch_[j];
+    entry.pos = pos;
+    Count(pos, 1 + entry.times, offset);
+    if (entry.takenTimes != 0 && entry.takenRef != kNoRef) {
+      // A word in the list, or that of an earlier entry of this batch, counted already.
+      const std::uint32_t taken =
+          entry.takenRef & kPending ? batch_[entry.takenRef & ~kPending].pos : entry.takenRef;
+      occurrences_[taken].count += entry.takenTimes;
+    }
+    const std::uint32_t e = entry.filter;
+    if (e != kNoEntry && refs_[e] == (static_cast<std::uint32_t>(j) | kPending)) {
+      if (pos < kPending) {
+        refs_[e] = pos;
+      } else {  // beyond what a reference holds: no longer counted through the filter
+        Settle(e);
+        refs_[e] = kNoRef;
+      }
+    }
+  }
+
+  // `times` occurrences of the word at `pos`, the first of them at `offset` when the word is
+  // new (the last slot of the list).
+  void Count(std::uint32_t pos, std::uint64_t times, std::uint64_t offset) {
+    if (pos == occurrences_.size())
+      occurrences_.PushBack({times, offset});
+    else
+      occurrences_[pos].count += times;
+  }
+
+  // After the last batch: the times still held for the filters' words.
+  void Finish() {
+    for (std::uint32_t e = 0; e < entries_; ++e) Settle(e);
+  }
+
+ private:
+  struct Entry {
+    std::uint32_t filter;  // the filter entry it took over, or kNoEntry
+    std::uint32_t pos;
+    std::uint64_t times;     // the times the filter let it through while it waited
+    std::uint32_t takenRef;  // the word the filter entry held before, and its times
+    std::uint32_t takenTimes;
+  };
+
+  // Hands the times of filter entry `e` to its word.
+  VELMORA_NOINLINE void Settle(std::uint32_t e) {
+    const std::uint32_t ref = refs_[e];
+    if (times_[e] != 0 && ref != kNoRef) {
+      if (ref & kPending)
+        batch_[ref & ~kPending].times += times_[e];
+      else
+        occurrences_[ref].count += times_[e];
+    }
+    times_[e] = 0;
+  }
+
+  detail::PodArray<TOccurrence>& occurrences_;
+  std::unique_ptr<std::uint8_t[]> times_;
+  std::unique_ptr<std::uint32_t[]> refs_;
+  std::uint32_t entries_;
+  std::array<Entry, kMaxBatch> batch_{};
+};
+
 // A word found in a chunk: its folded bytes in the read buffer.
 struct Found {
   const char* start;
   std::size_t size;
 };
 constexpr std::size_t kBatch = 32;
+static_assert(kBatch <= OccurrenceCounter::kMaxBatch);
 
 // The words of a chunk are looked up in batches, in their order: the keys of a batch first,
 // with a hint to fetch their slots, then the lookups, so that the memory of the table (and
-// of the words it points to) is waited for once per batch rather than once per word.
+// of the words it points to) is waited for once per batch rather than once per word. With
+// kCounting, each word looked up is counted, at its offset in the file: `chunkOffset` is
+// where the chunk that starts at `chunkStart` begins.
+template <bool kCounting>
 struct Lookups {
   WordIndex& index;
   detail::WordStore& words;
+  OccurrenceCounter* counter;  // with kCounting
+  const char* chunkStart = nullptr;
+  std::uint64_t chunkOffset = 0;
   std::array<Found, kBatch> batch{};
   std::array<detail::Key, kBatch> keys{};
   std::array<std::uint32_t, kBatch> candidate{};
@@ -75,8 +201,12 @@ struct Lookups {
     for (std::size_t j = 0; j < candidates; ++j) words.PrefetchBytes(candidate[j]);
     for (std::size_t j = 0; j < count; ++j) {
       const std::string_view word(batch[j].start, batch[j].size);
-      if (index.Insert(words, word, keys[j], static_cast<std::uint32_t>(words.size())))
-        words.AddPadded(word);
+      const auto next = static_cast<std::uint32_t>(words.size());
+      const std::uint32_t pos = index.Insert(words, word, keys[j], next);
+      if (pos == next) words.AddPadded(word);
+      if constexpr (kCounting)
+        counter->Resolved(j, pos,
+                          chunkOffset + static_cast<std::uint64_t>(batch[j].start - chunkStart));
     }
   }
 };
@@ -87,37 +217,78 @@ struct Lookups {
 // so it is in the list already or waits in the batch. An entry is the word's bytes,
 // zero-padded (all zero for none: a word is never all zero bytes). A run of one byte may
 // land there too; it is dropped either way.
+//
+// With kCounting, every word the filters let through is counted for the word of its entry,
+// and every other one is counted when it is looked up. Counting makes every word that the
+// filters miss dearer, so the filter of short words is four times larger then (512 KiB
+// instead of 128 KiB): it lets more of them through.
 struct Recent {
   std::uint64_t first, second;
 };
-constexpr int kRecentShortBits = 14;   // 128 KiB
-constexpr int kRecentMediumBits = 13;  // 128 KiB
-constexpr std::size_t kRecentShort = std::size_t{1} << kRecentShortBits;
-constexpr std::size_t kRecentMedium = std::size_t{1} << kRecentMediumBits;
-
-// What the block scan hands every run of word bytes to: the recent-word filter, then the
-// batch. A plain value (pointers and a count) that the scan loop keeps in registers.
+template <bool kCounting>
 struct Collector {
-  std::uint64_t* recentShort;  // kRecentShort entries
-  Recent* recentMedium;        // kRecentMedium entries
+  static constexpr int kShortBits = kCounting ? 16 : 14;  // 512 KiB or 128 KiB
+  static constexpr int kMediumBits = 13;                  // 128 KiB
+  static constexpr std::size_t kShort = std::size_t{1} << kShortBits;
+  static constexpr std::size_t kMedium = std::size_t{1} << kMediumBits;
+
+  // What the block scan hands every run of word bytes to: the recent-word filter, then the
+  // batch. A plain value (pointers and a count) that the scan loop keeps in registers.
+  std::uint64_t* recentShort;  // kShort entries
+  Recent* recentMedium;        // kMedium entries
   Found* batch;
   std::size_t batched;
-  Lookups* lookups;
+  Lookups<kCounting>* lookups;
+  OccurrenceCounter* counter;  // with kCounting: filter entries 0..kShort-1 short, then medium
+  // With kCounting: false while the file reads like a word list, whose words seldom repeat.
+  // The filters would let few words through then, and the counter would only pay for them on
+  // every word; each word is looked up instead.
+  bool filtering = true;
 
   void operator()(const unsigned char* start, std::size_t size) {
     const char* p = reinterpret_cast<const char*>(start);
+    if constexpr (kCounting) {
+      if (!filtering) {
+        if (size < kMinWordSize) return;  // a shorter run is no word
+        counter->Batched(batched, OccurrenceCounter::kNoEntry);
+        batch[batched++] = Found{p, size};
+        if (batched == kBatch) {
+          lookups->Flush(batched);
+          batched = 0;
+        }
+        return;
+      }
+    }
     const std::uint64_t first = LoadPadded(p, size);
+    [[maybe_unused]] std::uint32_t filter = OccurrenceCounter::kNoEntry;  // the entry it takes
     if (size <= 8) {
-      std::uint64_t& seen = recentShort[(first * 0x9E3779B97F4A7C15ull) >> (64 - kRecentShortBits)];
-      if (seen == first) return;
+      const auto e =
+          static_cast<std::uint32_t>((first * 0x9E3779B97F4A7C15ull) >> (64 - kShortBits));
+      std::uint64_t& seen = recentShort[e];
+      if (seen == first) {
+        if constexpr (kCounting) counter->Again(e);
+        return;
+      }
       seen = first;
+      filter = e;
     } else if (size <= 16) {
       const std::uint64_t second = LoadPadded(p + 8, size - 8);
-      Recent& seen =
-          recentMedium[((first ^ (second * 0xE7037ED1A0B428DBull)) * 0x9E3779B97F4A7C15ull) >>
-                       (64 - kRecentMediumBits)];
-      if (seen.first == first && seen.second == second) return;
+      const auto e = static_cast<std::uint32_t>(
+          ((first ^ (second * 0xE7037ED1A0B428DBull)) * 0x9E3779B97F4A7C15ull) >>
+          (64 - kMediumBits));
+      Recent& seen = recentMedium[e];
+      if (seen.first == first && seen.second == second) {
+        if constexpr (kCounting) counter->Again(static_cast<std::uint32_t>(kShort) + e);
+        return;
+      }
       seen = Recent{first, second};
+      filter = static_cast<std::uint32_t>(kShort) + e;
+    }
+    if constexpr (kCounting) {
+      if (size >= kMinWordSize)
+        counter->Batched(batched, filter);
+      else
+        counter->Dropped(filter);
     }
     batch[batched] = Found{p, size};
     batched += size >= kMinWordSize;  // a shorter run is no word
@@ -150,8 +321,18 @@ std::vector<std::string> TWordList::Words() const {
   return words;
 }
 
+std::vector<TOccurrence> TWordList::Occurrences() const {
+  return std::vector<TOccurrence>(occurrences_.data(), occurrences_.data() + occurrences_.size());
+}
+
 void TWordList::Add(std::string word) {
-  words_.Add(word);
+  if (withOccurrences_) occurrences_.PushBack({});  // nothing known of the added word
+  try {
+    words_.Add(word);
+  } catch (...) {
+    if (withOccurrences_) occurrences_.Truncate(occurrences_.size() - 1);
+    throw;
+  }
   if (!index_) return;
   try {
     const std::size_t last = words_.size() - 1;
@@ -162,30 +343,53 @@ void TWordList::Add(std::string word) {
   }
 }
 
-// Adds `word` unless it is there already; `hash` is its key's hash.
-void TWordList::AddHashed(std::string_view word, std::uint64_t hash) {
+// `hash` is the hash of the word's key.
+std::uint32_t TWordList::AddHashed(std::string_view word, std::uint64_t hash) {
   const detail::Key key{PartOf<LoadExact>(word.data(), word.size(), 0), hash, word.size()};
-  if (CurrentIndex().Insert(words_, word, key, static_cast<std::uint32_t>(words_.size())))
-    words_.Add(word);
+  const auto next = static_cast<std::uint32_t>(words_.size());
+  const std::uint32_t pos = CurrentIndex().Insert(words_, word, key, next);
+  if (pos == next) words_.Add(word);
+  return pos;
 }
 
-std::unique_ptr<TWordList> TWordList::CreateFromFile(const std::filesystem::path& fileName) {
+std::unique_ptr<TWordList> TWordList::CreateFromFile(const std::filesystem::path& fileName,
+                                                     TReading reading) {
   auto list = std::make_unique<TWordList>();
   list->fileName_ = fileName;
   TReadFile file(fileName);
   std::error_code ignored;
   std::uintmax_t fileBytes = std::filesystem::file_size(fileName, ignored);
   if (fileBytes == static_cast<std::uintmax_t>(-1)) fileBytes = 0;
-  detail::WordStore& words = list->words_;
   {
     // Room for as many words as the file could plausibly hold, up to a limit: the arrays
     // then rarely grow, and a large one grows without moving its bytes where the system can
     // remap pages. What stays unused is never touched (and is given back at the end).
-    words.Reserve(static_cast<std::size_t>(std::min<std::uintmax_t>(fileBytes / 8 + 16, 1u << 21)),
-                  static_cast<std::size_t>(std::min<std::uintmax_t>(fileBytes + 16, 1u << 24)));
-    list->index_ = std::make_unique<WordIndex>(words);
+    const auto room =
+        static_cast<std::size_t>(std::min<std::uintmax_t>(fileBytes / 8 + 16, 1u << 21));
+    list->words_.Reserve(
+        room, static_cast<std::size_t>(std::min<std::uintmax_t>(fileBytes + 16, 1u << 24)));
+    if (reading == kWithOccurrences) {
+      list->withOccurrences_ = true;
+      list->occurrences_.Reserve(room);
+    }
+    list->index_ = std::make_unique<WordIndex>(list->words_);
   }
-  WordIndex& index = *list->index_;
+  if (reading == kWithOccurrences)
+    list->ReadWords<true>(file, fileBytes);
+  else
+    list->ReadWords<false>(file, fileBytes);
+  file.Close();
+  list->words_.ShrinkIfSparse();
+  list->occurrences_.ShrinkToFit();  // 16 bytes a word, not a byte more
+  return list;
+}
+
+// The words of `file` (of `fileBytes` bytes, 0 when not known), into this new list; with
+// kCounting, their occurrences too.
+template <bool kCounting>
+void TWordList::ReadWords(TReadFile& file, std::uintmax_t fileBytes) {
+  detail::WordStore& words = words_;
+  WordIndex& index = *index_;
   // Each time the bytes read reach the next checkpoint (256 KiB, then each time twice as
   // many), a file that has given a new word every few bytes so far (a word list, a
   // dictionary) is likely to go on so: the index is then grown at once to its size for as
@@ -202,19 +406,30 @@ std::unique_ptr<TWordList> TWordList::CreateFromFile(const std::filesystem::path
   // A word inside a chunk is folded in place in the buffer and looked up there, without a
   // copy; a word that reaches the end of a chunk may go on in the next one, so it is carried
   // in `carry` (folded) until a byte that belongs to no word, or the end of the stream, ends it.
-  std::unique_ptr<std::uint64_t[]> recentShort(new std::uint64_t[kRecentShort]());
-  std::unique_ptr<Recent[]> recentMedium(new Recent[kRecentMedium]());
-  Lookups lookups{index, words};
-  Collector take{recentShort.get(), recentMedium.get(), lookups.batch.data(), 0, &lookups};
+  using Take = Collector<kCounting>;
+  std::unique_ptr<std::uint64_t[]> recentShort(new std::uint64_t[Take::kShort]());
+  std::unique_ptr<Recent[]> recentMedium(new Recent[Take::kMedium]());
+  std::unique_ptr<OccurrenceCounter> counter;
+  if constexpr (kCounting)
+    counter = std::make_unique<OccurrenceCounter>(occurrences_, Take::kShort + Take::kMedium);
+  Lookups<kCounting> lookups{index, words, counter.get()};
+  Take take{recentShort.get(), recentMedium.get(), lookups.batch.data(), 0,
+            &lookups,          counter.get()};
   std::string carry;
+  std::uint64_t carryOffset = 0;  // where the carried word begins in the file
   auto takeCarry = [&] {
-    if (carry.size() >= kMinWordSize) list->AddHashed(carry, KeyOf(carry).hash);
+    if (carry.size() >= kMinWordSize) {
+      [[maybe_unused]] const std::uint32_t pos = AddHashed(carry, KeyOf(carry).hash);
+      if constexpr (kCounting) counter->Count(pos, 1, carryOffset);
+    }
     carry.clear();
   };
 
   std::unique_ptr<unsigned char[]> buffer(new unsigned char[kChunkSize + kPadding]);
   unsigned char* const data = buffer.get();
+  lookups.chunkStart = reinterpret_cast<const char*>(data);
   while (std::size_t got = file.Read(reinterpret_cast<char*>(data), kChunkSize)) {
+    lookups.chunkOffset = readSoFar;
     readSoFar += got;
     std::size_t begin = 0;
     if (!carry.empty()) {
@@ -225,6 +440,7 @@ std::unique_ptr<TWordList> TWordList::CreateFromFile(const std::filesystem::path
     }
     std::size_t end = got;
     while (end > begin && kWordByte[data[end - 1]] != 0) --end;
+    carryOffset = lookups.chunkOffset + end;
     for (std::size_t i = end; i < got; ++i) carry.push_back(static_cast<char>(kWordByte[data[i]]));
     std::memset(data + end, 0, kPadding);
     scan::ScanWords(data + begin, end - begin, take);
@@ -238,12 +454,23 @@ std::unique_ptr<TWordList> TWordList::CreateFromFile(const std::filesystem::path
                                       static_cast<double>(words.size() * kPresizeFactor));
         index.Reserve(words, static_cast<std::size_t>(guess));
       }
+      if constexpr (kCounting) {
+        // The filters go off while the file gives a new word every few bytes, and on again
+        // when it stops doing so. The counts held for their entries are settled first, and
+        // the filters emptied, so that every word seen next is looked up until it is held
+        // there again. The batch is empty here.
+        const bool filter = words.size() * kDenseBytesPerWord < readSoFar;
+        if (filter != take.filtering) {
+          counter->Finish();
+          std::fill_n(recentShort.get(), Take::kShort, std::uint64_t{0});
+          std::fill_n(recentMedium.get(), Take::kMedium, Recent{0, 0});
+          take.filtering = filter;
+        }
+      }
     }
   }
   takeCarry();
-  file.Close();
-  words.ShrinkIfSparse();
-  return list;
+  if constexpr (kCounting) counter->Finish();
 }
 
 std::unique_ptr<TWordList> TWordList::CreateFromChecked(const TResultList& list) {
@@ -257,7 +484,13 @@ std::unique_ptr<TWordList> TWordList::CreateFromChecked(const TResultList& list)
 }
 
 void TWordList::DeleteAt(int index) {
-  words_.Erase(static_cast<std::size_t>(index));
+  const auto at = static_cast<std::size_t>(index);
+  if (withOccurrences_) {
+    std::memmove(occurrences_.data() + at, occurrences_.data() + at + 1,
+                 (occurrences_.size() - at - 1) * sizeof(TOccurrence));
+    occurrences_.Truncate(occurrences_.size() - 1);
+  }
+  words_.Erase(at);
   index_.reset();
 }
 
@@ -271,6 +504,7 @@ void TWordList::Subtract(const TWordList& other) {
   if (&other == this) {
     // Removing each word of a list from itself, one by one, leaves nothing.
     words_.Clear();
+    occurrences_.Truncate(0);
     index_.reset();
     return;
   }
@@ -315,10 +549,19 @@ void TWordList::Subtract(const TWordList& other) {
   }
   if (removed == 0) return;
   words_.KeepIf([&](std::size_t i) { return keep[i] != 0; });
+  if (withOccurrences_) {
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < count; ++i)
+      if (keep[i] != 0) occurrences_[kept++] = occurrences_[i];
+    occurrences_.Truncate(kept);
+  }
   index_.reset();
 }
 
-void TWordList::FillCheckList(TResultList& list) const { list.ReplaceEntries(Words()); }
+void TWordList::FillCheckList(TResultList& list) const {
+  list.ReplaceEntries(Words());
+  if (withOccurrences_) list.SetEntryOccurrences(Occurrences(), fileName_);
+}
 
 void TWordList::AppendToFile(const std::filesystem::path& fileName) const {
   TAppendFile file(fileName);

@@ -25,6 +25,14 @@ class MemoryResultList : public TResultList {
   bool EntryChecked(int index) const override { return entries_.at(index).checked; }
   void RemoveAllEntries() override { entries_.clear(); }
   void AddEntry(std::string text) override { entries_.push_back({std::move(text), false}); }
+  void SetEntryOccurrences(std::vector<TOccurrence> found, std::filesystem::path source) override {
+    occurrences = std::move(found);
+    occurrencesSource = std::move(source);
+  }
+
+  // What SetEntryOccurrences handed over last.
+  std::vector<TOccurrence> occurrences;
+  std::filesystem::path occurrencesSource;
 
   std::vector<Entry>& entries() { return entries_; }
 

@@ -40,6 +40,46 @@ inline Words ReferenceExtract(std::string_view bytes) {
   return words;
 }
 
+// How often each distinct word of `bytes` occurs and the offset of its first byte the first
+// time, in the order of ReferenceExtract: every run that makes a word counts, the first too.
+struct ReferenceOccurrence {
+  std::string word;
+  std::size_t count = 0;
+  std::size_t first = 0;
+};
+inline std::vector<ReferenceOccurrence> ReferenceOccurrences(std::string_view bytes) {
+  std::vector<ReferenceOccurrence> found;
+  std::string current;
+  std::size_t start = 0;
+  auto take = [&] {
+    if (current.size() > 1) {
+      bool counted = false;
+      for (auto& f : found) {
+        if (f.word == current) {
+          ++f.count;
+          counted = true;
+          break;
+        }
+      }
+      if (!counted) found.push_back({current, 1, start});
+    }
+    current.clear();
+  };
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(bytes[i]);
+    if (c == 26) break;
+    if ((c >= 65 && c <= 90) || (c >= 97 && c <= 122) || c == 39) {
+      if (current.empty()) start = i;
+      if (c >= 65 && c <= 90) c += 32;
+      current += static_cast<char>(c);
+    } else {
+      take();
+    }
+  }
+  take();
+  return found;
+}
+
 // Removes the first slot equal to `word`; no match, no change.
 inline void ReferenceRemove(Words& words, const std::string& word) {
   for (std::size_t i = 0; i < words.size(); ++i) {

@@ -91,6 +91,34 @@ TEST(Differential, ExtractionMatchesTheByteRule) {
   }
 }
 
+// Read with occurrences, on the inputs of ExtractionMatchesTheByteRule: the same words, and for
+// each the number of times it occurs and the offset of its first byte the first time.
+TEST(Differential, OccurrencesMatchTheByteRule) {
+  testing::TempDir dir;
+  std::mt19937 rng(20091120);
+  const std::size_t chunk = 1 << 20;
+  for (int round = 0; round < 40; ++round) {
+    std::string text;
+    if (round % 4 == 0) {
+      text = RandomBytes(rng, 1 + rng() % 20000);
+    } else if (round % 4 == 1) {
+      text = AwkwardText(rng, chunk - 64 + rng() % 128);
+    } else {
+      text = AwkwardText(rng, 1 + rng() % 5000);
+    }
+    SCOPED_TRACE("round " + std::to_string(round) + ", " + std::to_string(text.size()) + " bytes");
+    auto list = TWordList::CreateFromFile(dir.Write("text.txt", text), TWordList::kWithOccurrences);
+    const auto expected = testing::ReferenceOccurrences(text);
+    ASSERT_EQ(list->Words(), ReferenceExtract(text));
+    const std::vector<TOccurrence> occurrences = list->Occurrences();
+    ASSERT_EQ(occurrences.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+      ASSERT_EQ(occurrences[i].count, expected[i].count) << expected[i].word;
+      ASSERT_EQ(occurrences[i].first, expected[i].first) << expected[i].word;
+    }
+  }
+}
+
 TEST(Differential, RemoveAndSubtractMatchOneRemovalAfterAnother) {
   std::mt19937 rng(7);
   // Small vocabularies with empty slots and duplicates, as lists from the result list have.
