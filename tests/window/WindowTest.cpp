@@ -7,6 +7,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTest>
@@ -177,6 +178,14 @@ WindowState WindowTest::State() const {
           form->Label1->text(),
           form->Label2->text(),
           form->Button6->isEnabled()};
+}
+
+void WindowTest::ExpectOneErrorBox(const QString& text) {
+  ASSERT_EQ(desktop.boxes.size(), 1u);
+  EXPECT_EQ(desktop.boxes[0].text, text);
+  EXPECT_EQ(desktop.boxes[0].icon, QMessageBox::Critical);
+  EXPECT_EQ(desktop.boxes[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+  EXPECT_EQ(desktop.boxes[0].caption, form->Build().title);
 }
 
 void PrintTo(const WindowState& s, std::ostream* os) {

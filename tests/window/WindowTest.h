@@ -142,6 +142,8 @@ class WindowTest : public ::testing::Test {
   int Selected() const;
   QString Counter() const;
   WindowState State() const;
+  // The one error box shown: its text, with the stop icon, OK and the title as caption.
+  void ExpectOneErrorBox(const QString& text);
   void ClickEntry(int row);     // on its text: selects it
   void ClickCheckBox(int row);  // on its tick box: toggles it
   void DoubleClickEntry(int row);

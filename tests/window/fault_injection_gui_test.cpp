@@ -48,14 +48,6 @@ class FaultInjectionGuiTest : public WindowTest {
 
   std::filesystem::path Dictionary() const { return Folder() / "known words.txt"; }
 
-  // The one error box shown: its text, with the stop icon, OK and the title as caption.
-  void ExpectOneErrorBox(const QString& text) {
-    ASSERT_EQ(desktop.boxes.size(), 1u);
-    EXPECT_EQ(desktop.boxes[0].text, text);
-    EXPECT_EQ(desktop.boxes[0].icon, QMessageBox::Critical);
-    EXPECT_EQ(desktop.boxes[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
-    EXPECT_EQ(desktop.boxes[0].caption, form->Build().title);
-  }
 };
 
 // ---- A write or close that fails during "Add and save" ----

@@ -56,13 +56,6 @@ class WindowsFaultTest : public WindowTest, public ::testing::WithParamInterface
 
   std::filesystem::path Dictionary() const { return Folder() / "known words.txt"; }
 
-  void ExpectOneErrorBox(const QString& text) {
-    ASSERT_EQ(desktop.boxes.size(), 1u);
-    EXPECT_EQ(desktop.boxes[0].text, text);
-    EXPECT_EQ(desktop.boxes[0].icon, QMessageBox::Critical);
-    EXPECT_EQ(desktop.boxes[0].caption, GetParam().build().title);
-  }
-
   // Once the cause is gone, the same click adds the words.
   void ExpectTheNextAddAndSaveWorks() {
     Click(form->Button6);

@@ -71,20 +71,20 @@ std::string RandomBytes(std::mt19937& rng, std::size_t size) {
   return text;
 }
 
+// The input of one round of the differential tests: random bytes, a text long enough to cross
+// a chunk boundary at a random offset from it, or a short text.
+std::string RandomInput(std::mt19937& rng, int round) {
+  const std::size_t chunk = 1 << 20;
+  if (round % 4 == 0) return RandomBytes(rng, 1 + rng() % 20000);
+  if (round % 4 == 1) return AwkwardText(rng, chunk - 64 + rng() % 128);
+  return AwkwardText(rng, 1 + rng() % 5000);
+}
+
 TEST(Differential, ExtractionMatchesTheByteRule) {
   testing::TempDir dir;
   std::mt19937 rng(20091120);
-  const std::size_t chunk = 1 << 20;
   for (int round = 0; round < 40; ++round) {
-    std::string text;
-    if (round % 4 == 0) {
-      text = RandomBytes(rng, 1 + rng() % 20000);
-    } else if (round % 4 == 1) {
-      // Long enough to cross a chunk boundary, at a random offset from it.
-      text = AwkwardText(rng, chunk - 64 + rng() % 128);
-    } else {
-      text = AwkwardText(rng, 1 + rng() % 5000);
-    }
+    const std::string text = RandomInput(rng, round);
     SCOPED_TRACE("round " + std::to_string(round) + ", " + std::to_string(text.size()) + " bytes");
     auto list = TWordList::CreateFromFile(dir.Write("text.txt", text));
     ASSERT_EQ(list->Words(), ReferenceExtract(text));
@@ -96,16 +96,8 @@ TEST(Differential, ExtractionMatchesTheByteRule) {
 TEST(Differential, OccurrencesMatchTheByteRule) {
   testing::TempDir dir;
   std::mt19937 rng(20091120);
-  const std::size_t chunk = 1 << 20;
   for (int round = 0; round < 40; ++round) {
-    std::string text;
-    if (round % 4 == 0) {
-      text = RandomBytes(rng, 1 + rng() % 20000);
-    } else if (round % 4 == 1) {
-      text = AwkwardText(rng, chunk - 64 + rng() % 128);
-    } else {
-      text = AwkwardText(rng, 1 + rng() % 5000);
-    }
+    const std::string text = RandomInput(rng, round);
     SCOPED_TRACE("round " + std::to_string(round) + ", " + std::to_string(text.size()) + " bytes");
     auto list = TWordList::CreateFromFile(dir.Write("text.txt", text), TWordList::kWithOccurrences);
     const auto expected = testing::ReferenceOccurrences(text);
