@@ -47,7 +47,6 @@ class FaultInjectionGuiTest : public WindowTest {
   }
 
   std::filesystem::path Dictionary() const { return Folder() / "known words.txt"; }
-
 };
 
 // ---- A write or close that fails during "Add and save" ----
