@@ -74,6 +74,8 @@ road() {
   compare=$(wine_path "$folder/new text.txt")
   missing=$(wine_path "$folder")'\no such file.txt'
 
+  # No settings of Qt's in the registry before, as on a machine without other Qt programs.
+  "$wine" reg delete 'HKCU\Software\QtProject' /f >/dev/null 2>&1 || true
   (cd "$dist" && exec "$wine" "$program") >"$work/$program.log" 2>&1 &
   pid=$!
   main=$(wine_wait_window "^$title\$" 120) || fail "$program mapped no window"
@@ -126,6 +128,13 @@ road() {
   kill -0 "$pid" 2>/dev/null && { kill "$pid"; fail "$program did not end on Cancel and exit"; }
   wait "$pid" || fail "$program ended with status $?"
   ok "$program: Cancel and exit ends it"
+
+  # The program stores nothing: the file dialog left no settings of Qt's in the registry.
+  if "$wine" reg query 'HKCU\Software\QtProject' >/dev/null 2>&1; then
+    "$wine" reg query 'HKCU\Software\QtProject' /s >&2 || true
+    fail "$program left settings in the registry"
+  fi
+  ok "$program: nothing of it in the registry"
 }
 
 road velmora.exe Velmora 'known words alpha  gamma'
