@@ -13,30 +13,37 @@ namespace velmora::testing {
 
 using Words = std::vector<std::string>;
 
-// The distinct words of `bytes`, in the order of their first occurrence: runs of ASCII
-// letters and apostrophes, folded to lower case, at least two bytes long; nothing after the
-// first byte 26 is looked at.
-inline Words ReferenceExtract(std::string_view bytes) {
-  Words words;
+// Calls take(start, run) for every maximal run of ASCII letters and apostrophes in `bytes`,
+// folded to lower case, with the offset of its first byte; nothing after the first byte 26
+// is looked at.
+template <typename Take>
+void ForEachRun(std::string_view bytes, Take take) {
   std::string current;
-  auto take = [&] {
-    if (!current.empty()) {
-      bool contained = false;
-      for (const auto& w : words) contained = contained || w == current;
-      if (!contained && current.size() > 1) words.push_back(current);
-    }
-    current.clear();
-  };
-  for (unsigned char c : bytes) {
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(bytes[i]);
     if (c == 26) break;
     if ((c >= 65 && c <= 90) || (c >= 97 && c <= 122) || c == 39) {
+      if (current.empty()) start = i;
       if (c >= 65 && c <= 90) c += 32;
       current += static_cast<char>(c);
-    } else {
-      take();
+    } else if (!current.empty()) {
+      take(start, current);
+      current.clear();
     }
   }
-  take();
+  if (!current.empty()) take(start, current);
+}
+
+// The distinct words of `bytes`, in the order of their first occurrence: runs of ASCII
+// letters and apostrophes, folded to lower case, at least two bytes long.
+inline Words ReferenceExtract(std::string_view bytes) {
+  Words words;
+  ForEachRun(bytes, [&](std::size_t, const std::string& run) {
+    bool contained = false;
+    for (const auto& w : words) contained = contained || w == run;
+    if (!contained && run.size() > 1) words.push_back(run);
+  });
   return words;
 }
 
@@ -49,34 +56,16 @@ struct ReferenceOccurrence {
 };
 inline std::vector<ReferenceOccurrence> ReferenceOccurrences(std::string_view bytes) {
   std::vector<ReferenceOccurrence> found;
-  std::string current;
-  std::size_t start = 0;
-  auto take = [&] {
-    if (current.size() > 1) {
-      bool counted = false;
-      for (auto& f : found) {
-        if (f.word == current) {
-          ++f.count;
-          counted = true;
-          break;
-        }
+  ForEachRun(bytes, [&](std::size_t start, const std::string& run) {
+    if (run.size() < 2) return;
+    for (auto& f : found) {
+      if (f.word == run) {
+        ++f.count;
+        return;
       }
-      if (!counted) found.push_back({current, 1, start});
     }
-    current.clear();
-  };
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    unsigned char c = static_cast<unsigned char>(bytes[i]);
-    if (c == 26) break;
-    if ((c >= 65 && c <= 90) || (c >= 97 && c <= 122) || c == 39) {
-      if (current.empty()) start = i;
-      if (c >= 65 && c <= 90) c += 32;
-      current += static_cast<char>(c);
-    } else {
-      take();
-    }
-  }
-  take();
+    found.push_back({run, 1, start});
+  });
   return found;
 }
 
