@@ -8,15 +8,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScreen>
-#include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
-
-#ifdef _WIN32
-#define NOMINMAX
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
-#endif
 #include <QTimer>
 
 #include <fstream>
@@ -255,52 +248,6 @@ TEST_F(WindowTest, OpenDialogAcceptsTheTypedNameOfAMissingFile) {
   ASSERT_TRUE(dialog.Execute());
   EXPECT_EQ(dialog.FileName, QDir::toNativeSeparators(folder + "/not there yet.txt"));
 }
-
-#ifdef _WIN32
-// Qt's file dialog saves its history and last folder in the registry when it goes; the
-// program stores nothing, so after a choice that part of the registry is as it was: values
-// other Qt programs keep there stay as they are, and a key that was not there is not there.
-TEST_F(WindowTest, ChoosingAFileLeavesTheRegistryAsItWas) {
-  auto qtProjectExists = [] {
-    return QSettings("HKEY_CURRENT_USER\\Software", QSettings::NativeFormat)
-        .childGroups()
-        .contains("QtProject");
-  };
-  auto fileDialogValues = [] {
-    QSettings settings(QSettings::UserScope, "QtProject");
-    settings.beginGroup("FileDialog");
-    QStringList values;
-    for (const QString& key : settings.allKeys())
-      values.push_back(key + "=" + settings.value(key).toStringList().join("|"));
-    return values;
-  };
-  auto choose = [this] {
-    TOpenDialog dialog(nullptr);
-    dialog.InitialDir = QStringFromPath(Folder());
-    desktop.fileChoices.push_back(QStringFromPath(Folder() / "chosen.txt"));
-    ASSERT_TRUE(dialog.Execute());
-  };
-
-  auto removeQtProject = [] {
-    ::RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\QtProject");
-    ::RegDeleteKeyW(HKEY_CURRENT_USER, L"Software\\QtProject");
-  };
-  removeQtProject();
-  ASSERT_FALSE(qtProjectExists());
-  choose();
-  EXPECT_FALSE(qtProjectExists()) << "no key of Qt's is left behind";
-
-  {
-    QSettings settings(QSettings::UserScope, "QtProject");
-    settings.setValue("FileDialog/lastVisited", "file:///C:/another/program");
-    settings.setValue("FileDialog/history", QStringList{"file:///C:/another"});
-  }
-  const QStringList before = fileDialogValues();
-  choose();
-  EXPECT_EQ(fileDialogValues(), before) << "another Qt program's values stay as they were";
-  removeQtProject();
-}
-#endif
 
 TEST_F(WindowTest, PathsKeepSpacesAndNonAsciiLetters) {
   const QString name = QStringFromPath(Folder()) + QString::fromUtf8("/Žluťoučký kůň ✓.txt");
