@@ -225,24 +225,22 @@ void TForm1::Button8Click() { ShowMessage(AboutText()); }
 
 // ---- Comparison workflow ----
 
-std::unique_ptr<TWordList> TForm1::LoadChosenFile(const TOpenDialog& dialog) const {
+std::unique_ptr<TWordList> TForm1::LoadChosenFile(const TOpenDialog& dialog,
+                                                  TWordList::TReading reading) const {
   TWaitCursor wait;
-  // The compare file's words are read with where they occur, for the hints of the result.
-  return TWordList::CreateFromFile(
-      PathFromQString(dialog.FileName),
-      &dialog == &OpenDialog2 ? TWordList::kWithOccurrences : TWordList::kWordsOnly);
+  return TWordList::CreateFromFile(PathFromQString(dialog.FileName), reading);
 }
 
 void TForm1::EnsureHeld(std::unique_ptr<TWordList>& list, const TOpenDialog& dialog,
-                        QLineEdit& edit, TLabel& label) {
+                        TWordList::TReading reading, QLineEdit& edit, TLabel& label) {
   if (list) return;
-  list = LoadChosenFile(dialog);
+  list = LoadChosenFile(dialog, reading);
   ShowChosenPath(edit, dialog.FileName);
   label.SetCaption(ItemsFound(*list));
 }
 
-void TForm1::ChooseFile(TOpenDialog& dialog, QLineEdit& edit, std::unique_ptr<TWordList>& list,
-                        TLabel& label) {
+void TForm1::ChooseFile(TOpenDialog& dialog, TWordList::TReading reading, QLineEdit& edit,
+                        std::unique_ptr<TWordList>& list, TLabel& label) {
   if (!dialog.Execute()) return;
   const QString shownPath = edit.text(), shownHint = edit.toolTip();
   ShowChosenPath(edit, dialog.FileName);
@@ -252,7 +250,7 @@ void TForm1::ChooseFile(TOpenDialog& dialog, QLineEdit& edit, std::unique_ptr<TW
   repaint();
   CheckListBox1->viewport()->repaint();
   try {
-    list = LoadChosenFile(dialog);
+    list = LoadChosenFile(dialog, reading);
   } catch (...) {
     // The edit box goes on naming the file that is held, the one "Add and save" writes to.
     edit.setText(shownPath);
@@ -263,16 +261,20 @@ void TForm1::ChooseFile(TOpenDialog& dialog, QLineEdit& edit, std::unique_ptr<TW
   if (!OpenDialog1.FileName.isEmpty() && !OpenDialog2.FileName.isEmpty()) CompareFiles();
 }
 
-void TForm1::Button1Click() { ChooseFile(OpenDialog1, *Edit1, DictionaryList, *Label1); }
+void TForm1::Button1Click() {
+  ChooseFile(OpenDialog1, kDictionaryReading, *Edit1, DictionaryList, *Label1);
+}
 
-void TForm1::Button2Click() { ChooseFile(OpenDialog2, *Edit2, CompareList, *Label2); }
+void TForm1::Button2Click() {
+  ChooseFile(OpenDialog2, kCompareReading, *Edit2, CompareList, *Label2);
+}
 
 void TForm1::CompareFiles() {
   // A list that an earlier comparison released, or whose file failed to load, is read again
   // from the file its dialog remembers, so the comparison never works on a released list and
   // always sees the other file as it is now.
-  EnsureHeld(DictionaryList, OpenDialog1, *Edit1, *Label1);
-  EnsureHeld(CompareList, OpenDialog2, *Edit2, *Label2);
+  EnsureHeld(DictionaryList, OpenDialog1, kDictionaryReading, *Edit1, *Label1);
+  EnsureHeld(CompareList, OpenDialog2, kCompareReading, *Edit2, *Label2);
 
   CompareList->Subtract(*DictionaryList);
   CompareList->FillCheckList(*CheckListBox1);
@@ -305,7 +307,7 @@ void TForm1::AddAndSaveToRememberedPath() {
 
 void TForm1::AddAndSaveToHeldDictionary() {
   CompareList.reset();
-  EnsureHeld(DictionaryList, OpenDialog1, *Edit1, *Label1);
+  EnsureHeld(DictionaryList, OpenDialog1, kDictionaryReading, *Edit1, *Label1);
   std::unique_ptr<TWordList> checked = TWordList::CreateFromChecked(*CheckListBox1);
   checked->SetFileName(DictionaryList->FileName());
   AppendChecked(*checked, checked->FileName());

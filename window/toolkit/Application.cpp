@@ -4,10 +4,10 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QMessageBox>
-#include <QSettings>
 
 #include "Desktop.h"
 #include "FileError.h"
+#include "QtSettings.h"
 
 namespace velmora {
 
@@ -37,14 +37,8 @@ TSeams& Seams() {
 }
 
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
-#ifndef _WIN32
-  // The program stores nothing, yet Qt's own file dialog keeps its history and last folder
-  // in Qt's shared settings ("QtProject"). They are placed under /dev/null, a file and never
-  // a folder, where no settings file can be read or written.
-  for (const QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
-    for (const QSettings::Scope scope : {QSettings::UserScope, QSettings::SystemScope})
-      QSettings::setPath(format, scope, "/dev/null");
-#endif
+  // The program stores nothing, not even Qt's own settings.
+  StoreNoQtSettings();
 }
 
 QString TApplication::Title() { return TitleStorage(); }

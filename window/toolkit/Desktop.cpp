@@ -1,28 +1,18 @@
 // SPDX-License-Identifier: MIT
+// The clipboard and the wait cursor; the text editor is started by Desktop_unix.cpp or
+// Desktop_win.cpp.
 #include "Desktop.h"
 
 #include <QClipboard>
-#include <QDesktopServices>
+#include <QCursor>
 #include <QGuiApplication>
-#include <QUrl>
-#include <QWidget>
 
 #include "Encoding.h"
-#include "Notepad.h"
 
 namespace velmora {
 
 void SetClipboardText(const std::string& text) {
   QGuiApplication::clipboard()->setText(TextToQString(text));
-}
-
-void OpenInSystemEditor(const std::filesystem::path& file, QWidget* owner) {
-#ifdef _WIN32
-  StartNotepad(owner ? reinterpret_cast<void*>(owner->winId()) : nullptr, file);
-#else
-  (void)owner;
-  QDesktopServices::openUrl(QUrl::fromLocalFile(QStringFromPath(file)));
-#endif
 }
 
 TWaitCursor::TWaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }

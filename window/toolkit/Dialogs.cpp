@@ -10,7 +10,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
-#include <QSettings>
 #include <QVBoxLayout>
 #include <QValidator>
 
@@ -18,84 +17,9 @@
 
 #include "Application.h"
 #include "Encoding.h"
-
-#ifdef _WIN32
-#define NOMINMAX
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
-#endif
+#include "QtSettings.h"
 
 namespace velmora {
-
-namespace {
-
-#ifdef _WIN32
-// Qt's file dialog saves its history and last folder in Qt's shared settings when it is
-// destroyed. On Windows those live in the registry (HKEY_CURRENT_USER\Software\QtProject),
-// which no settings path redirects. The program stores nothing, so while it lives this puts
-// that part of the registry back as it was before the dialog: the values of other Qt programs
-// stay, what the dialog added goes, and keys that did not exist before are removed again.
-class TKeepQtDialogSettings {
- public:
-  TKeepQtDialogSettings()
-      : hadQtProject_(KeyExists(kQtProject)),
-        hadDefaults_(KeyExists(kDefaults)),
-        hadFileDialog_(KeyExists(kFileDialog)) {
-    if (!hadFileDialog_) return;
-    QSettings settings(QSettings::UserScope, "QtProject");
-    settings.beginGroup("FileDialog");
-    for (const QString& key : settings.allKeys()) before_.insert(key, settings.value(key));
-  }
-  ~TKeepQtDialogSettings() {
-    if (hadFileDialog_) {
-      QSettings settings(QSettings::UserScope, "QtProject");
-      settings.beginGroup("FileDialog");
-      for (const QString& key : settings.allKeys())
-        if (!before_.contains(key)) settings.remove(key);
-      for (auto it = before_.cbegin(); it != before_.cend(); ++it)
-        if (settings.value(it.key()) != it.value()) settings.setValue(it.key(), it.value());
-      return;
-    }
-    ::RegDeleteTreeW(HKEY_CURRENT_USER, kFileDialog);
-    // Removed only when left empty: RegDeleteKeyW refuses a key with subkeys.
-    if (!hadDefaults_ && KeyIsEmpty(kDefaults)) ::RegDeleteKeyW(HKEY_CURRENT_USER, kDefaults);
-    if (!hadQtProject_ && KeyIsEmpty(kQtProject)) ::RegDeleteKeyW(HKEY_CURRENT_USER, kQtProject);
-  }
-  TKeepQtDialogSettings(const TKeepQtDialogSettings&) = delete;
-  TKeepQtDialogSettings& operator=(const TKeepQtDialogSettings&) = delete;
-
- private:
-  static constexpr const wchar_t* kQtProject = L"Software\\QtProject";
-  static constexpr const wchar_t* kDefaults = L"Software\\QtProject\\OrganizationDefaults";
-  static constexpr const wchar_t* kFileDialog =
-      L"Software\\QtProject\\OrganizationDefaults\\FileDialog";
-
-  static bool KeyExists(const wchar_t* path) {
-    HKEY key = nullptr;
-    if (::RegOpenKeyExW(HKEY_CURRENT_USER, path, 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
-    ::RegCloseKey(key);
-    return true;
-  }
-  static bool KeyIsEmpty(const wchar_t* path) {
-    HKEY key = nullptr;
-    if (::RegOpenKeyExW(HKEY_CURRENT_USER, path, 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
-    DWORD subkeys = 0, values = 0;
-    const bool empty =
-        ::RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, &values,
-                           nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS &&
-        subkeys == 0 && values == 0;
-    ::RegCloseKey(key);
-    return empty;
-  }
-
-  bool hadQtProject_;
-  bool hadDefaults_;
-  bool hadFileDialog_;
-  QMap<QString, QVariant> before_;
-};
-#endif
-
-}  // namespace
 
 bool TOpenDialog::Execute() {
   if (answer_) {
@@ -103,10 +27,8 @@ bool TOpenDialog::Execute() {
     answer_.reset();
     return true;
   }
-#ifdef _WIN32
-  // Made before the dialog, so that it puts the registry back after the dialog is gone.
+  // Made before the dialog, so that it takes back what the dialog saved once it is gone.
   const TKeepQtDialogSettings keepSettings;
-#endif
   QFileDialog dialog(owner_);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setFileMode(QFileDialog::AnyFile);
