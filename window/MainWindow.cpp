@@ -72,7 +72,10 @@ TForm1::TForm1(TFormBuild build, QWidget* parent)
   ApplyLayout();
   ConnectHandlers();
   RunGuarded([this] { FormCreate(); });
-  SetAccessibleNames(*this);
+  // Each counter is read out with the control it counts for.
+  TieCounter(*Label1, *Edit1);
+  TieCounter(*Label2, *Edit2);
+  TieCounter(*Label3, *CheckListBox1);
 }
 
 TForm1::~TForm1() = default;
@@ -105,6 +108,22 @@ void TForm1::CreateControls() {
   Button6 = named(new QPushButton(this), "Button6");
   Button7 = named(new QPushButton(this), "Button7");
   Button8 = named(new QPushButton(this), "Button8");
+
+  // What assistive technology reads out, where the control's text does not say it: group
+  // boxes, labels and buttons with words on them are named by their own text. The buttons
+  // "..." and the two picture buttons look alike; their names and descriptions tell which
+  // file they act on. Without a description, the control's hint is read out.
+  auto describe = [](QWidget* widget, const char* name, const char* description = "") {
+    widget->setAccessibleName(name);
+    if (*description) widget->setAccessibleDescription(description);
+  };
+  describe(Edit1, "Dictionary file");
+  describe(Button1, "Choose dictionary file", "Chooses the file of the words you already know");
+  describe(BitBtn1, "View dictionary file", "Opens the dictionary file in the text editor");
+  describe(Edit2, "File to compare");
+  describe(Button2, "Choose file to compare", "Chooses the file to search for unknown words");
+  describe(BitBtn2, "View file to compare", "Opens the file to compare in the text editor");
+  describe(CheckListBox1, "Unknown words", "Ticked words are added to the dictionary file");
 
   Edit1->setReadOnly(true);
   Edit2->setReadOnly(true);

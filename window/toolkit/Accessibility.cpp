@@ -19,51 +19,21 @@ namespace velmora {
 
 namespace {
 
-struct TAccessibleText {
-  const char* objectName;
-  const char* name;
-  const char* description;  // empty: the control's hint, which Qt reads out by default
-};
+// The dynamic properties that tie a counter label and the control it counts for, each
+// naming the other by its object name.
+constexpr char kCountsFor[] = "velmoraCountsFor";
+constexpr char kCountedBy[] = "velmoraCountedBy";
 
-// Group boxes, labels and buttons with words on them are named by their own text, which Qt
-// reads out. The buttons "..." and the two picture buttons look alike; their names and
-// descriptions tell which file they act on.
-constexpr TAccessibleText kTexts[] = {
-    {"Edit1", "Dictionary file", ""},
-    {"Button1", "Choose dictionary file", "Chooses the file of the words you already know"},
-    {"BitBtn1", "View dictionary file", "Opens the dictionary file in the text editor"},
-    {"Edit2", "File to compare", ""},
-    {"Button2", "Choose file to compare", "Chooses the file to search for unknown words"},
-    {"BitBtn2", "View file to compare", "Opens the file to compare in the text editor"},
-    {"CheckListBox1", "Unknown words", "Ticked words are added to the dictionary file"},
-};
-
-// Each counter label and the control it counts for.
-struct TCounter {
-  const char* label;
-  const char* control;
-};
-constexpr TCounter kCounters[] = {
-    {"Label1", "Edit1"},
-    {"Label2", "Edit2"},
-    {"Label3", "CheckListBox1"},
-};
-
-// The control that `label` counts for, if it is one of the window's counters.
-QWidget* CountedControl(const QWidget& label) {
-  for (const TCounter& counter : kCounters)
-    if (label.objectName() == QLatin1String(counter.label))
-      return label.window()->findChild<QWidget*>(counter.control);
-  return nullptr;
+QWidget* Named(const QWidget& widget, const char* property) {
+  const QString name = widget.property(property).toString();
+  return name.isEmpty() ? nullptr : widget.window()->findChild<QWidget*>(name);
 }
+
+// The control that `label` counts for, if it is a counter.
+QWidget* CountedControl(const QWidget& label) { return Named(label, kCountsFor); }
 
 // The counter label that counts for `control`, if any.
-QWidget* CounterOf(const QWidget& control) {
-  for (const TCounter& counter : kCounters)
-    if (control.objectName() == QLatin1String(counter.control))
-      return control.window()->findChild<QWidget*>(counter.label);
-  return nullptr;
-}
+QWidget* CounterOf(const QWidget& control) { return Named(control, kCountedBy); }
 
 // A counter label: read out by its text, like any label, and related to the control it
 // counts for.
@@ -395,26 +365,17 @@ QAccessibleInterface* CreateAccessible(const QString& className, QObject* object
 
 void InstallAccessibleInterfaces() { QAccessible::installFactory(CreateAccessible); }
 
-void SetAccessibleNames(QWidget& form) {
-  for (const TAccessibleText& text : kTexts) {
-    QWidget* widget = form.findChild<QWidget*>(text.objectName);
-    if (!widget) continue;
-    widget->setAccessibleName(text.name);
-    if (*text.description) widget->setAccessibleDescription(text.description);
-  }
-  // Each counted control's description starts with the counter's current text, followed by
-  // its own description; a screen reader reads it when the user reaches the control.
-  for (const TCounter& counter : kCounters) {
-    auto* label = form.findChild<TLabel*>(counter.label);
-    QWidget* control = label ? CountedControl(*label) : nullptr;
-    if (!control) continue;
-    const QString own = control->accessibleDescription();
-    auto describe = [label, control, own] {
-      control->setAccessibleDescription(own.isEmpty() ? label->text() : label->text() + ". " + own);
-    };
-    describe();
-    QObject::connect(label, &TLabel::CaptionChanged, control, describe);
-  }
+void TieCounter(TLabel& label, QWidget& control) {
+  label.setProperty(kCountsFor, control.objectName());
+  control.setProperty(kCountedBy, label.objectName());
+  // The control's description starts with the counter's current text, followed by its own
+  // description; a screen reader reads it when the user reaches the control.
+  const QString own = control.accessibleDescription();
+  auto describe = [&label, &control, own] {
+    control.setAccessibleDescription(own.isEmpty() ? label.text() : label.text() + ". " + own);
+  };
+  describe();
+  QObject::connect(&label, &TLabel::CaptionChanged, &control, describe);
 }
 
 }  // namespace velmora
