@@ -4,8 +4,11 @@
 # Debian's hardening flags taken from dpkg-buildflags, then cpack -G DEB. Prints the path of
 # the package. Installs the build tools it needs that are missing.
 #   scripts/build-deb.sh [build folder, default build-pkg]
+#   JOBS=N   parallel jobs of the build (default: all cores)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/lib.sh
+jobs=$(velmora_jobs)
 
 scripts/deps.sh dpkg-dev file >&2
 out=${1:-build-pkg}
@@ -28,7 +31,7 @@ cmake -S . -B "$out" -DCMAKE_BUILD_TYPE=Release -DVELMORA_SANITIZE=OFF -DVELMORA
   -DBUILD_TESTING=OFF -DVELMORA_BENCH=OFF -DVELMORA_FUZZ=OFF \
   -DCMAKE_CXX_FLAGS="$cxxflags" -DCMAKE_EXE_LINKER_FLAGS="$ldflags" \
   -DCMAKE_SHARED_LINKER_FLAGS="$ldflags" >&2
-cmake --build "$out" -j"$(nproc)" >&2
+cmake --build "$out" -j"$jobs" >&2
 rm -f "$out"/velmora_*.deb
 (cd "$out" && cpack -G DEB >&2)
 ls "$out"/velmora_*.deb

@@ -10,19 +10,22 @@
 #   scripts/clean-install-test.sh [mirror, default http://deb.debian.org/debian]
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/lib.sh
 
-[[ $(id -u) -eq 0 ]] || { echo "clean-install-test: run as root (debootstrap, chroot)" >&2; exit 2; }
+need_root "debootstrap, chroot"
 mirror=${1:-http://deb.debian.org/debian}
-deb=$(ls build-pkg/velmora_*.deb)
+debs=(build-pkg/velmora_*.deb)
+[[ -f ${debs[0]} ]] || fail "no build-pkg/velmora_*.deb: run scripts/package-tests.sh first"
+[[ ${#debs[@]} -eq 1 ]] || fail "more than one package in build-pkg: ${debs[*]}"
+deb=${debs[0]}
 shim=build-pkg/smoke/libvelmora-close-window.so
 probe=$PWD/build-pkg/smoke/x11_probe
-[[ -f $shim && -x $probe ]] || { echo "clean-install-test: run scripts/package-tests.sh first" >&2; exit 2; }
+need_file "$shim" "run scripts/package-tests.sh first"
+need_file "$probe" "run scripts/package-tests.sh first"
 
 scripts/deps.sh debootstrap xvfb x11-utils xdotool
 root=$(mktemp -d)
-xvfb=
 cleanup() {
-  [[ -z $xvfb ]] || kill "$xvfb" 2>/dev/null || true
   # Never remove the tree while something is still mounted in it: rm would reach the host's
   # files through the mount.
   local mounted=true
@@ -35,11 +38,11 @@ cleanup() {
     echo "clean-install-test: could not unmount everything under $root; left in place" >&2
   fi
 }
-trap cleanup EXIT
+at_exit cleanup
 
 echo "clean-install-test: debootstrap bookworm from $mirror"
 debootstrap --variant=minbase bookworm "$root" "$mirror" >"$root.log" 2>&1 ||
-  { cat "$root.log" >&2; rm -f "$root.log"; exit 1; }
+  { cat "$root.log" >&2; rm -f "$root.log"; fail "debootstrap failed"; }
 rm -f "$root.log"
 cp "$deb" "$shim" "$root/tmp/"
 mount --bind /proc "$root/proc"
@@ -61,17 +64,10 @@ chroot "$root" /bin/bash -euo pipefail -c '
 
 # ---- X11 ----
 # An X server outside the tree, on the first free display number; its socket folder is bound
-# into the tree, so that the programs there reach it as :N.
-displayfd=$(mktemp)
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$displayfd" >/dev/null 2>&1 &
-xvfb=$!
-for _ in $(seq 100); do
-  [[ -s $displayfd ]] && break
-  sleep 0.1
-done
-display=:$(cat "$displayfd")
-rm -f "$displayfd"
-[[ $display != : ]] || { echo "clean-install-test: Xvfb did not start" >&2; exit 1; }
+# into the tree, so that the programs there reach it as :N. Stopped before the tree is
+# unmounted (at_exit runs the last one given first).
+xvfb_start 1280x1024x24
+display=$DISPLAY
 mkdir -p "$root/tmp/.X11-unix"
 mount --bind /tmp/.X11-unix "$root/tmp/.X11-unix"
 for program in velmora:Velmora:org.velmora.Velmora velmora-0.5:"Velmora 0.5":org.velmora.Velmora05; do

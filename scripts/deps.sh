@@ -3,6 +3,8 @@
 # Installs the Debian packages the build needs that are missing (through sudo when not root).
 # Usage: scripts/deps.sh [extra packages...]
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+need_command dpkg-query "the scripts install their packages on Debian 12 with apt-get"
 
 packages=(
   cmake make g++ pkg-config
@@ -20,9 +22,12 @@ for p in "${packages[@]}"; do
 done
 [[ ${#missing[@]} -eq 0 ]] && exit 0
 
-echo "Installing: ${missing[*]}"
 sudo=()
-[[ $(id -u) -eq 0 ]] || sudo=(sudo)
+if [[ $(id -u) -ne 0 ]]; then
+  command -v sudo >/dev/null 2>&1 || fail "missing packages ${missing[*]}: install them as root, or install sudo"
+  sudo=(sudo)
+fi
+echo "Installing: ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
 "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=900 update -qq
 "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=900 install -y -qq --no-install-recommends "${missing[@]}"

@@ -14,26 +14,24 @@
 # Installing needs root (or sudo); the package is removed again unless it was installed before.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/lib.sh
 
 scripts/deps.sh desktop-file-utils appstream dpkg-dev file lintian devscripts man-db \
   librsvg2-bin icoutils xvfb xauth x11-utils xdotool libx11-dev
 
 out=$PWD/build-pkg
-fail() {
-  echo "package-tests: $*" >&2
-  exit 1
-}
 sudo=()
-[[ $(id -u) -eq 0 ]] || sudo=(sudo)
+if [[ $(id -u) -ne 0 ]]; then
+  command -v sudo >/dev/null 2>&1 || fail "run as root or install sudo (the package is installed with apt-get)"
+  sudo=(sudo)
+fi
 remove_package=false
-xvfb=
 cleanup() {
-  [[ -z $xvfb ]] || kill "$xvfb" 2>/dev/null || true
   if $remove_package; then
     "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq velmora >/dev/null || true
   fi
 }
-trap cleanup EXIT
+at_exit cleanup
 
 # ---- The pictures ----
 scripts/render-icons.sh --check
@@ -164,17 +162,9 @@ done
 
 # ---- The installed programs on X11 ----
 # An X server of its own, on the first free display number.
-displayfd=$out/smoke/display
-rm -f "$displayfd"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$displayfd" >"$out/smoke/xvfb.log" 2>&1 &
-xvfb=$!
-for _ in $(seq 100); do
-  [[ -s $displayfd ]] && break
-  sleep 0.1
-done
-[[ -s $displayfd ]] || { cat "$out/smoke/xvfb.log" >&2; fail "Xvfb did not start"; }
+xvfb_start 1280x1024x24
 for program in velmora:Velmora:org.velmora.Velmora velmora-0.5:"Velmora 0.5":org.velmora.Velmora05; do
   IFS=: read -r name title id <<<"$program"
-  env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM DISPLAY=":$(cat "$displayfd")" X11_PROBE="$probe" \
+  env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM X11_PROBE="$probe" \
     scripts/x11-check.sh "$title" "/usr/share/applications/$id.desktop" "/usr/bin/$name"
 done

@@ -6,15 +6,13 @@
 # DLLs and plugins they need, stripped, and the licence texts), its zip
 # build-windows/Velmora-<version>-windows-x64.zip and the installer
 # build-windows/Velmora-<version>-setup.exe (CPack's NSIS generator).
-# Usage: scripts/windows-build.sh
+# Usage: scripts/windows-build.sh   (JOBS=N: parallel jobs, default all cores)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/lib.sh
 root=$PWD
 out=$root/build-windows
-start=$SECONDS
-
-step() { printf '[windows-build %(%T)T +%ds] %s\n' -1 $((SECONDS - start)) "$*"; }
-fail() { printf 'windows-build: %s\n' "$*" >&2; exit 1; }
+jobs=$(velmora_jobs)
 
 scripts/deps.sh g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 ninja-build nsis
 
@@ -34,7 +32,7 @@ cmake -S . -B "$out" -G Ninja \
   >"$out/configure.log" 2>&1 || { cat "$out/configure.log" >&2; fail "configure failed"; }
 
 step "Building both programs and every test"
-cmake --build "$out" -j"${JOBS:-$(nproc)}" >"$out/build.log" 2>&1 ||
+cmake --build "$out" -j"$jobs" >"$out/build.log" 2>&1 ||
   { grep -A20 '^FAILED' "$out/build.log" >&2 || tail -n 40 "$out/build.log" >&2
     fail "build failed ($out/build.log)"; }
 

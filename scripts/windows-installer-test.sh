@@ -7,14 +7,16 @@
 # Needs scripts/windows-build.sh to have run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/lib.sh
 out=$PWD/build-windows
+need_file "$out/CMakeCache.txt" "run scripts/windows-build.sh"
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$out/CMakeCache.txt")
+[[ -n $version ]] || fail "$out/CMakeCache.txt names no project version: run scripts/windows-build.sh"
 installer=$out/Velmora-$version-setup.exe
-[[ -f $installer ]] || { echo "no $installer: run scripts/windows-build.sh" >&2; exit 1; }
+need_file "$installer" "run scripts/windows-build.sh"
 
 scripts/deps.sh wine64 xvfb xdotool x11-utils fonts-wine procps >/dev/null
 
-fail() { echo "windows-installer-test: $*" >&2; exit 1; }
 check() { local what=$1; shift; if "$@"; then echo "ok: $what"; else fail "$what"; fi; }
 
 # shellcheck source=scripts/windows-wine.sh

@@ -10,12 +10,13 @@
 # Needs scripts/windows-build.sh to have run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/lib.sh
 out=$PWD/build-windows
 dist=$out/dist
-[[ -f $dist/velmora.exe ]] || { echo "no $dist: run scripts/windows-build.sh" >&2; exit 1; }
+need_file "$dist/velmora.exe" "run scripts/windows-build.sh"
+need_file "$dist/velmora-0.5.exe" "run scripts/windows-build.sh"
 scripts/deps.sh wine64 xvfb xdotool x11-utils xclip fonts-wine procps >/dev/null
 
-fail() { echo "windows-roads: $*" >&2; exit 1; }
 ok() { echo "ok: $*"; }
 
 # shellcheck source=scripts/windows-wine.sh

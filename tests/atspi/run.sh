@@ -7,31 +7,28 @@
 # Usage: tests/atspi/run.sh [BUILD_DIR]   (default build-test; atspi_window must be built)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+source scripts/lib.sh
+velmora_script atspi
 
 build=${1:-build-test}
 program=$PWD/$build/bin/atspi_window
-[[ -x "$program" ]] || { echo "atspi: $program is not built" >&2; exit 1; }
+[[ -x "$program" ]] || fail "$program is not built (cmake --build $build --target atspi_window)"
 scripts/deps.sh xvfb xdotool dbus-daemon at-spi2-core python3-pyatspi gir1.2-atspi-2.0
+
+# A display of our own, stopped last.
+xvfb_start 1024x768x24
 
 work=$(mktemp -d /tmp/velmora-atspi.XXXXXX)
 pids=()
 cleanup() {
   for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null || true; done
-  wait 2>/dev/null || true
+  [[ -z ${launcher:-} ]] || wait "$launcher" 2>/dev/null || true
   rm -rf "$work"
 }
-trap cleanup EXIT
-
-# A display of our own: the first free number from 90 on.
-display=90
-while [[ -e /tmp/.X11-unix/X$display || -e /tmp/.X$display-lock ]]; do display=$((display + 1)); done
-Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do [[ -e /tmp/.X11-unix/X$display ]] && break; sleep 0.1; done
-[[ -e /tmp/.X11-unix/X$display ]] || { cat "$work/xvfb.log" >&2; exit 1; }
+at_exit cleanup
 
 mkdir -m 700 "$work/runtime"
-export DISPLAY=:$display XDG_RUNTIME_DIR=$work/runtime
+export XDG_RUNTIME_DIR=$work/runtime
 unset AT_SPI_BUS_ADDRESS WAYLAND_DISPLAY
 
 # A private session bus, and the accessibility bus on it.
@@ -41,7 +38,8 @@ pids+=("$(cat "$work/bus-pid")")
 DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$work/bus-address")
 export DBUS_SESSION_BUS_ADDRESS
 /usr/libexec/at-spi-bus-launcher --launch-immediately >"$work/bus-launcher.log" 2>&1 &
-pids+=($!)
+launcher=$!
+pids+=("$launcher")
 for _ in $(seq 100); do
   dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress \
     >/dev/null 2>&1 && break
