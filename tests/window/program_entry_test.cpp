@@ -47,7 +47,7 @@ using testing::ReadBytes;
 using testing::TempDir;
 
 // Everything below `folder`, as paths relative to it.
-std::vector<std::string> Contents(const std::filesystem::path& folder) {
+[[maybe_unused]] std::vector<std::string> Contents(const std::filesystem::path& folder) {
   std::vector<std::string> found;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
     found.push_back(std::filesystem::relative(entry.path(), folder).string());
@@ -112,7 +112,7 @@ QStringList* RecordErrorBoxes() {
   return &errors;
 }
 
-void Click(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
+[[maybe_unused]] void Click(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
 
 // ---- The command line ----
 

@@ -11,7 +11,9 @@
 #include <QString>
 #include <QVariant>
 
+#ifndef NOMINMAX  // the C++ library may have defined it
 #define NOMINMAX
+#endif
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
