@@ -14,6 +14,8 @@ version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$out/CMakeCache.txt")
 [[ -n $version ]] || fail "$out/CMakeCache.txt names no project version: run scripts/windows-build.sh"
 installer=$out/Velmora-$version-setup.exe
 need_file "$installer" "run scripts/windows-build.sh"
+places=$out/bin/control_places.exe  # where the controls are, from the layout table
+need_file "$places" "run scripts/windows-build.sh"
 
 scripts/deps.sh wine64 xvfb xdotool x11-utils fonts-wine procps >/dev/null
 
@@ -60,8 +62,12 @@ window=$(wine_wait_window '^Velmora$' 120) ||
 size=$(xwininfo -id "$window" | sed -n 's/^ *Width: \(.*\)/\1/p; s/^ *Height: \(.*\)/\1/p' |
   paste -sd x)
 check "velmora.exe maps its 386 x 502 window (got $size)" test "$size" = 386x502
-# "Cancel and exit", at 136, 448 and 113 x 41 in the window.
-xdotool mousemove --window "$window" 192 468 click 1
+# "Cancel and exit", where the layout table puts it.
+cancel=$(WINEPATH=$(wine_path "$dir") wine_drop_root "$wine" "$places" | tr -d '\r' |
+  awk '$1 == "velmora" && $2 == "Button7" { print $3, $4 }')
+[[ -n $cancel ]] || fail "control_places names no Button7 of velmora"
+read -r x y <<<"$cancel"
+xdotool mousemove --window "$window" "$x" "$y" click 1
 for _ in $(seq 150); do kill -0 "$program" 2>/dev/null || break; sleep 0.2; done
 if kill -0 "$program" 2>/dev/null; then
   kill "$program"
