@@ -126,7 +126,7 @@ TEST_F(FaultInjectionTest, WriteFailingPartWayKeepsWhatWasWritten) {
       {"quota exceeded", "known\n", 200, EDQUOT},
       {"device error", "known", 100000, EIO},
       {"end mark untouched when nothing is written", "old\x1a", 0, ENOSPC},
-      {"end mark replaced by what was written", "old\x1a", 3, ENOSPC},
+      {"end mark a space before what was written", "old\x1a", 3, ENOSPC},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
@@ -137,9 +137,14 @@ TEST_F(FaultInjectionTest, WriteFailingPartWayKeepsWhatWasWritten) {
     ScopedFaults faults(file, plan);
     EXPECT_FILE_ERROR(entries->AppendToFile(file), kDiskFull, "Disk full");
     EXPECT_EQ(faults.counts().closes, 1) << "the file is closed after the failure";
+    // A final 26 becomes a space first, by a write of its own.
     std::string expected = row.old;
-    if (row.after > 0 && expected.back() == 26) expected.pop_back();
-    expected += appended.substr(0, row.after);
+    std::size_t written = row.after;
+    if (written > 0 && expected.back() == 26) {
+      expected.back() = ' ';
+      --written;
+    }
+    expected += appended.substr(0, written);
     EXPECT_EQ(ReadBytes(file), expected) << "every byte before the failure stays, nothing after";
     EXPECT_EQ(entries->Count(), 20000) << "the list is unchanged";
   }

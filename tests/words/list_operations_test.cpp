@@ -162,27 +162,27 @@ TEST_P(AppendTest, WritesASpaceBeforeEverySlotAndNothingElse) {
 
 INSTANTIATE_TEST_SUITE_P(
     Format, AppendTest,
-    ::testing::Values(AppendCase{"UntickedSlotsKeepTheirSpace",
-                                 "known words",
-                                 {{"alpha", true}, {"beta", false}, {"gamma", true}},
-                                 3,
-                                 "known words alpha  gamma"},
-                      AppendCase{"OnlyTheSecondTicked",
-                                 "x\n",
-                                 {{"a", false}, {"bee", true}, {"c", false}},
-                                 3,
-                                 "x\n  bee "},
-                      AppendCase{"NoEntriesWritesNothing", "keep\r\n", {}, 0, "keep\r\n"},
-                      AppendCase{"EditedTextAsTyped", "", {{"Two Words", true}}, 1, " Two Words"},
-                      AppendCase{
-                          "EndMarkAtTheEndIsReplaced", "old\x1a", {{"new", true}}, 1, "old new"},
-                      AppendCase{"EndMarkEarlierStays",
-                                 "a\x1a"
-                                 "b",
-                                 {{"new", true}},
-                                 1,
-                                 "a\x1a"
-                                 "b new"}),
+    ::testing::Values(
+        AppendCase{"UntickedSlotsKeepTheirSpace",
+                   "known words",
+                   {{"alpha", true}, {"beta", false}, {"gamma", true}},
+                   3,
+                   "known words alpha  gamma"},
+        AppendCase{"OnlyTheSecondTicked",
+                   "x\n",
+                   {{"a", false}, {"bee", true}, {"c", false}},
+                   3,
+                   "x\n  bee "},
+        AppendCase{"NoEntriesWritesNothing", "keep\r\n", {}, 0, "keep\r\n"},
+        AppendCase{"EditedTextAsTyped", "", {{"Two Words", true}}, 1, " Two Words"},
+        AppendCase{"EndMarkAtTheEndBecomesASpace", "old\x1a", {{"new", true}}, 1, "old  new"},
+        AppendCase{"EndMarkEarlierStays",
+                   "a\x1a"
+                   "b",
+                   {{"new", true}},
+                   1,
+                   "a\x1a"
+                   "b new"}),
     [](const ::testing::TestParamInfo<AppendCase>& info) { return info.param.name; });
 
 TEST(Append, AppendedWordsAreReadBackNextTime) {
@@ -217,8 +217,7 @@ TEST(Append, BytesAnotherProgramAppendsMeanwhileAreKept) {
     const char* after;
   } rows[] = {
       {"plain end", "known", "known theirs ours"},
-      // The mark gives way to the first byte; their bytes follow it, and the whole text
-      // follows them.
+      // The mark becomes a space; their bytes follow it, and the whole text follows them.
       {"end mark", "known\x1a", "known  theirs ours"},
   };
   for (const auto& row : rows) {

@@ -82,7 +82,7 @@ TEST_F(WindowsFileTest, ReservedRoomLeavesTheFileAsItIsAndAFinalEndMarkGivesWay)
     const char* after;
   } rows[] = {
       {"plain end", "known", "known fresh"},
-      {"end mark", "known\x1a", "known fresh"},
+      {"end mark", "known\x1a", "known  fresh"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
