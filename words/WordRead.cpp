@@ -202,8 +202,8 @@ struct Lookups {
       keys[j] = KeyOfPadded(batch[j].start, batch[j].size);
       index.PrefetchSlot(keys[j]);
     }
-    // A word of more than 8 bytes that is in the list is compared with its bytes there:
-    // where to find them, and then the bytes, are fetched for the batch the same way.
+    // A word whose tag the index holds is compared with the bytes of the word there: where
+    // to find them, and then the bytes, are fetched for the batch the same way.
     std::size_t candidates = 0;
     for (std::size_t j = 0; j < count; ++j) {
       const std::uint32_t pos = index.Candidate(keys[j]);

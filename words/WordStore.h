@@ -218,25 +218,33 @@ class WordStore {
   std::size_t KeepIf(Keep&& keep) {
     const std::size_t count = ends_.size();
     std::size_t kept = 0;
-    std::uint64_t to = 0;
+    std::uint64_t to = 0;        // where the bytes of the next kept word go
+    std::uint64_t runBegin = 0;  // the bytes of kept words not moved yet: [runBegin, begin)
     std::uint64_t begin = 0;
     for (std::size_t i = 0; i < count; ++i) {
       const std::uint64_t end = ends_[i];
       if (keep(i)) {
-        if (to != begin)
-          std::memmove(bytes_.data() + to, bytes_.data() + begin,
-                       static_cast<std::size_t>(end - begin));
-        to += end - begin;
-        ends_[kept++] = to;
+        ends_[kept++] = to + (end - runBegin);
+      } else {
+        MoveRun(to, runBegin, begin);
+        runBegin = end;
       }
       begin = end;
     }
+    MoveRun(to, runBegin, begin);
     ends_.Truncate(kept);
     bytes_.Truncate(static_cast<std::size_t>(to));
     return kept;
   }
 
  private:
+  // Moves the bytes [from, end) of kept words down to `to`, and moves `to` past them.
+  void MoveRun(std::uint64_t& to, std::uint64_t from, std::uint64_t end) {
+    if (to != from && end > from)
+      std::memmove(bytes_.data() + to, bytes_.data() + from, static_cast<std::size_t>(end - from));
+    to += end - from;
+  }
+
   PodArray<char> bytes_;
   PodArray<std::uint64_t> ends_;
 };
