@@ -20,25 +20,26 @@ using detail::WordIndex;
 namespace {
 
 // Calls found(i, pos) for every slot i of `words`, in order, whose word `index` (of `indexed`)
-// holds at pos. The lookups go in batches: the keys of a batch first, with a hint to fetch
-// their slots, so that the memory of a large table is waited for once per batch, not once per
-// word.
+// holds at pos. The key of each word is made, and its slot fetched, kAhead words before it
+// is looked up, so that the memory of a large table is seldom waited for.
 template <typename Found>
 void ForEachFound(const WordIndex& index, const detail::WordStore& indexed,
                   const detail::WordStore& words, Found&& found) {
-  constexpr std::size_t kBatch = 16;
-  std::array<detail::Key, kBatch> keys;
+  constexpr std::size_t kAhead = 16;  // a power of two
+  std::array<detail::Key, kAhead> keys;
   const std::size_t count = words.size();
-  for (std::size_t base = 0; base < count; base += kBatch) {
-    const std::size_t n = std::min(kBatch, count - base);
-    for (std::size_t j = 0; j < n; ++j) {
-      keys[j] = KeyOf(words[base + j]);
-      index.PrefetchSlot(keys[j]);
+  for (std::size_t i = 0; i < std::min(kAhead, count); ++i) {
+    keys[i] = KeyOf(words[i]);
+    index.PrefetchSlot(keys[i]);
+  }
+  for (std::size_t i = 0; i < count; ++i) {
+    const detail::Key key = keys[i % kAhead];
+    if (i + kAhead < count) {
+      keys[i % kAhead] = KeyOf(words[i + kAhead]);
+      index.PrefetchSlot(keys[i % kAhead]);
     }
-    for (std::size_t j = 0; j < n; ++j) {
-      const std::uint32_t pos = index.Find(indexed, words[base + j], keys[j]);
-      if (pos != WordIndex::kNone) found(base + j, pos);
-    }
+    const std::uint32_t pos = index.Find(indexed, words[i], key);
+    if (pos != WordIndex::kNone) found(i, pos);
   }
 }
 
