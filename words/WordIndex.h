@@ -247,7 +247,7 @@ class WordIndex {
   static bool Same(const WordStore& words, std::uint32_t pos, std::string_view word) {
     const std::string_view stored = words[pos];
     return stored.size() == word.size() &&
-           std::memcmp(stored.data(), word.data(), word.size()) == 0;
+           (word.empty() || std::memcmp(stored.data(), word.data(), word.size()) == 0);
   }
 
   static std::size_t FreeSlot(const Shard& shard, std::size_t home) {
