@@ -256,31 +256,62 @@ class WordIndex {
     return i;
   }
 
-  // Grows a shard to `size` slots (a larger power of two). Up to kTagHomeLimit slots the
-  // home of a slot follows from its tag, and the slots of the old table land in runs in
-  // order; beyond that the hash is made again from the words.
+  // The home of a recorded slot in a shard of `mask` + 1 slots. Up to kTagHomeLimit slots it
+  // follows from the tag; beyond that the hash is made again from the word.
+  static std::size_t HomeOf(const Slot& slot, std::size_t mask, const WordStore& words) {
+    if (mask < kTagHomeLimit) return (slot.tag >> (kTagSizeBits + kShardBits)) & mask;
+    return Home(KeyOf(words[slot.pos1 - 1]).hash, mask);
+  }
+
+  // Grows a shard to `size` slots (a larger power of two) in place: the block grows (on
+  // Linux its pages are remapped, and only the new ones are memory the system has to hand
+  // out), then every slot moves to its place in the larger table. The slots are taken in
+  // order from just after a free one, so that the run of slots a moved one is looked up
+  // through holds only slots settled already: one whose home is the same lands no later than
+  // where it was, one whose home lies beyond the old slots lands among moved ones there. A
+  // slot whose run would go on past the end of the table, into the slots not settled yet, waits
+  // in `waiting` until the others are settled. Should more wait than it holds, the shard is
+  // made again in a new block. An exception (no memory for the block) leaves the shard as it
+  // was when the block did not grow, else holding every word but not to be looked up in: the
+  // owner drops the index then.
   static void GrowTo(Shard& shard, std::size_t size, const WordStore& words) {
-    PodArray<Slot> old = std::move(shard.slots);
-    const std::size_t oldMask = shard.mask;
-    try {
-      shard.slots = PodArray<Slot>(size);
-    } catch (...) {
-      shard.slots = std::move(old);
-      throw;
-    }
-    shard.mask = shard.slots.size() - 1;
-    const bool fromTag = shard.mask < kTagHomeLimit;
-    for (std::size_t j = 0; j <= oldMask; ++j) {
-      const Slot& slot = old[j];
+    const std::size_t oldSize = shard.mask + 1;
+    shard.slots.GrowZeroed(size);
+    shard.mask = size - 1;
+    std::size_t free = 0;
+    while (shard.slots[free].pos1 != 0) ++free;  // there is one: a shard is at most 3/4 full
+    std::array<Slot, 64> waiting;
+    std::size_t waits = 0;
+    for (std::size_t k = 1; k < oldSize; ++k) {
+      const std::size_t j = (free + k) & (oldSize - 1);
+      const Slot slot = shard.slots[j];
       if (slot.pos1 == 0) continue;
-      std::size_t home;
-      if (fromTag) {
-        home = (slot.tag >> (kTagSizeBits + kShardBits)) & shard.mask;
+      shard.slots[j] = Slot{};
+      std::size_t i = HomeOf(slot, shard.mask, words);
+      while (shard.slots[i].pos1 != 0 && i < shard.mask) ++i;
+      if (shard.slots[i].pos1 == 0) {
+        shard.slots[i] = slot;
+      } else if (waits < waiting.size()) {
+        waiting[waits++] = slot;
       } else {
-        home = Home(KeyOf(words[slot.pos1 - 1]).hash, shard.mask);
+        shard.slots[j] = slot;
+        Remake(shard, words, waiting.data(), waits);
+        return;
       }
-      shard.slots[FreeSlot(shard, home)] = slot;
     }
+    for (std::size_t w = 0; w < waits; ++w)
+      shard.slots[FreeSlot(shard, HomeOf(waiting[w], shard.mask, words))] = waiting[w];
+  }
+
+  // Makes a shard again in a new block of the same size from its slots and `count` more.
+  static void Remake(Shard& shard, const WordStore& words, const Slot* more, std::size_t count) {
+    PodArray<Slot> old = std::move(shard.slots);
+    shard.slots = PodArray<Slot>(old.size());
+    for (std::size_t j = 0; j < old.size(); ++j)
+      if (old[j].pos1 != 0)
+        shard.slots[FreeSlot(shard, HomeOf(old[j], shard.mask, words))] = old[j];
+    for (std::size_t w = 0; w < count; ++w)
+      shard.slots[FreeSlot(shard, HomeOf(more[w], shard.mask, words))] = more[w];
   }
 
   std::array<Shard, kShards> shards_;

@@ -42,6 +42,8 @@ void* AllocateZeroed(std::size_t bytes);
 // The block at p of `bytes` bytes, grown or shrunk to `newBytes` (> 0), its first
 // min(bytes, newBytes) bytes kept; the added bytes are not zeroed.
 void* Resize(void* p, std::size_t bytes, std::size_t newBytes);
+// The same, with the added bytes zeroed.
+void* ResizeZeroed(void* p, std::size_t bytes, std::size_t newBytes);
 void Free(void* p, std::size_t bytes) noexcept;
 }  // namespace block
 
@@ -118,6 +120,13 @@ class PodArray {
     const char* from = reinterpret_cast<const char*>(values);
     for (std::size_t i = 0; i < blocks; i += 16) std::memcpy(to + i, from + i, 16);
     size_ += count;
+  }
+  // Grows the array to `count` values (more than its capacity); the new ones have all bytes
+  // zero. A large block grows by remapping its pages, the new ones come zeroed.
+  void GrowZeroed(std::size_t count) {
+    if (count > kMaxCount) throw std::bad_alloc();
+    data_ = static_cast<T*>(block::ResizeZeroed(data_, capacity_ * sizeof(T), count * sizeof(T)));
+    size_ = capacity_ = count;
   }
   // Keeps the first `count` values (count <= size()).
   void Truncate(std::size_t count) { size_ = count; }
