@@ -273,22 +273,29 @@ struct Collector {
   std::size_t half;  // where that half starts in the lookups' batch
   Lookups<kCounting>* lookups;
   OccurrenceCounter* counter;  // with kCounting: filter entries 0..kShort-1 short, then medium
-  // With kCounting: false while the file reads like a word list, whose words seldom repeat.
-  // The filters would let few words through then, and the counter would only pay for them on
-  // every word; each word is looked up instead.
+  // False while the file reads like a word list, whose words seldom repeat. The filters
+  // would let few words through then, and only cost their lookup (and with kCounting the
+  // counter's bookkeeping) on every word; each word is looked up instead.
   bool filtering = true;
+
+  // The block scan takes the collector itself or Unfiltered, a loop of its own for each: the
+  // choice is made once per chunk, not for every word.
+  struct Unfiltered {
+    Collector& collector;
+    void operator()(const unsigned char* start, std::size_t size) {
+      collector.TakeUnfiltered(start, size);
+    }
+  };
+
+  void TakeUnfiltered(const unsigned char* start, std::size_t size) {
+    if (size < kMinWordSize) return;  // a shorter run is no word
+    if constexpr (kCounting) counter->Batched(half + batched, OccurrenceCounter::kNoEntry);
+    batch[batched++] = Found{reinterpret_cast<const char*>(start), size};
+    if (batched == kBatch) Flush();
+  }
 
   void operator()(const unsigned char* start, std::size_t size) {
     const char* p = reinterpret_cast<const char*>(start);
-    if constexpr (kCounting) {
-      if (!filtering) {
-        if (size < kMinWordSize) return;  // a shorter run is no word
-        counter->Batched(half + batched, OccurrenceCounter::kNoEntry);
-        batch[batched++] = Found{p, size};
-        if (batched == kBatch) Flush();
-        return;
-      }
-    }
     const std::uint64_t first = LoadPadded(p, size);
     [[maybe_unused]] std::uint32_t filter = OccurrenceCounter::kNoEntry;  // the entry it takes
     if (size <= 8) {
@@ -391,7 +398,12 @@ void ReadWith(TReadFile& file, std::uintmax_t fileBytes, WordStore& words, WordI
     carryOffset = lookups.chunkOffset + end;
     for (std::size_t i = end; i < got; ++i) carry.push_back(static_cast<char>(kWordByte[data[i]]));
     std::memset(data + end, 0, kPadding);
-    scan::ScanWords(data + begin, end - begin, take);
+    if (take.filtering) {
+      scan::ScanWords(data + begin, end - begin, take);
+    } else {
+      typename Take::Unfiltered unfiltered{take};
+      scan::ScanWords(data + begin, end - begin, unfiltered);
+    }
     take.Flush();
     lookups.Drain();
     if (readSoFar >= checkpoint) {
@@ -402,18 +414,16 @@ void ReadWith(TReadFile& file, std::uintmax_t fileBytes, WordStore& words, WordI
                                       static_cast<double>(words.size() * kPresizeFactor));
         index.Reserve(words, static_cast<std::size_t>(guess));
       }
-      if constexpr (kCounting) {
-        // The filters go off while the file gives a new word every few bytes, and on again
-        // when it stops doing so. The counts held for their entries are settled first, and
-        // the filters emptied, so that every word seen next is looked up until it is held
-        // there again. The batch is empty here.
-        const bool filter = words.size() * kDenseBytesPerWord < readSoFar;
-        if (filter != take.filtering) {
-          counter->Finish();
-          std::fill_n(recentShort.get(), Take::kShort, std::uint64_t{0});
-          std::fill_n(recentMedium.get(), Take::kMedium, Recent{0, 0});
-          take.filtering = filter;
-        }
+      // The filters go off while the file gives a new word every few bytes, and on again
+      // when it stops doing so. With kCounting, the counts held for their entries are settled
+      // first; the filters are emptied, so that every word seen next is looked up until it is
+      // held there again. The batch is empty here.
+      const bool filter = words.size() * kDenseBytesPerWord < readSoFar;
+      if (filter != take.filtering) {
+        if constexpr (kCounting) counter->Finish();
+        std::fill_n(recentShort.get(), Take::kShort, std::uint64_t{0});
+        std::fill_n(recentMedium.get(), Take::kMedium, Recent{0, 0});
+        take.filtering = filter;
       }
     }
   }
