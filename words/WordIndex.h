@@ -243,11 +243,32 @@ class WordIndex {
     return (static_cast<std::uint32_t>(key.hash >> (64 - kTagHashBits)) << kTagSizeBits) | size;
   }
 
-  // With the tags equal: the word at `pos` is `word` byte for byte.
+  // With the tags equal: the word at `pos` is `word` byte for byte. Compared in place, a few
+  // bytes at a time, reading only the bytes of the two words: most words are short, and a
+  // call costs more than the comparison then.
   static bool Same(const WordStore& words, std::uint32_t pos, std::string_view word) {
     const std::string_view stored = words[pos];
-    return stored.size() == word.size() &&
-           (word.empty() || std::memcmp(stored.data(), word.data(), word.size()) == 0);
+    const std::size_t n = word.size();
+    if (stored.size() != n) return false;
+    const char* a = stored.data();
+    const char* b = word.data();
+    if (n >= 8) {
+      for (std::size_t i = 0; i + 8 < n; i += 8)
+        if (Load8(a + i) != Load8(b + i)) return false;
+      return Load8(a + n - 8) == Load8(b + n - 8);
+    }
+    if (n >= 4) return Load4(a) == Load4(b) && Load4(a + n - 4) == Load4(b + n - 4);
+    return n == 0 || (a[0] == b[0] && a[n / 2] == b[n / 2] && a[n - 1] == b[n - 1]);
+  }
+  static std::uint64_t Load8(const char* p) {
+    std::uint64_t v;
+    std::memcpy(&v, p, 8);
+    return v;
+  }
+  static std::uint32_t Load4(const char* p) {
+    std::uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
   }
 
   static std::size_t FreeSlot(const Shard& shard, std::size_t home) {
