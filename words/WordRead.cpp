@@ -296,9 +296,11 @@ struct Collector {
 
   void operator()(const unsigned char* start, std::size_t size) {
     const char* p = reinterpret_cast<const char*>(start);
-    const std::uint64_t first = LoadPadded(p, size);
+    std::uint64_t first;
+    std::memcpy(&first, p, 8);  // the run is followed by readable bytes (the padding)
     [[maybe_unused]] std::uint32_t filter = OccurrenceCounter::kNoEntry;  // the entry it takes
     if (size <= 8) {
+      first &= kLeadingBytes[size];
       const auto e =
           static_cast<std::uint32_t>((first * 0x9E3779B97F4A7C15ull) >> (64 - kShortBits));
       std::uint64_t& seen = recentShort[e];
