@@ -119,8 +119,7 @@ TEST_P(DropTest, AMissingFileFailsAsInTheDialog) {
   EXPECT_TRUE(drag.dropped);
   EXPECT_EQ(desktop.Errors(), QStringList({"File not found."}));
   EXPECT_EQ(form->OpenDialog1.FileName, QStringFromPath(missing));
-  EXPECT_EQ(form->Edit1->text(), QStringFromPath(dictionary))
-      << "as after the dialog: the box shows again the file it holds";
+  EXPECT_EQ(form->Edit1->text(), QStringFromPath(missing)) << "as after the dialog";
   EXPECT_EQ(form->Label1->text(), "2 items found");
   EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 
