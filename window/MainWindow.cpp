@@ -323,6 +323,12 @@ void TForm1::ReloadDictionary() {
     DictionaryList = TWordList::CreateFromFile(DictionaryPath);
   }
   Label1->SetCaption(ItemsFound(*DictionaryList));
+  // "Add and save" disables itself, mostly while it has the focus (after a click on it, or
+  // Space or Enter on it). A focused button being disabled would hand the focus on to the next
+  // one, "Cancel and exit", which then as the default button takes the next Enter or Space and
+  // closes the window. The focus goes to the result list instead, empty by now, where those
+  // keys do nothing.
+  if (focusWidget() == Button6) CheckListBox1->setFocus(Qt::OtherFocusReason);
   Button6->setEnabled(false);
   UpdateSelectionLabel();
 }
