@@ -75,13 +75,28 @@ glide() {
   done
 }
 
-# drag <path> <file>...: presses the mouse on a new drag source left of the window, which
-# drags the files, glides through the points of `path` ("x,y x,y ...", in the window's
-# coordinates) and releases the mouse at the last. Prints what the window did with the drop:
-# "copy" when it took the file, "ignore" when it refused it.
+# Keeps the pointer where it is but for a pixel, as a resting hand does, until the drag source
+# has the answer `want` ("copy" or "ignore") for the place under it, for up to 10 seconds. The
+# source asks the window about a place only while the pointer moves, one place at a time, so
+# the answer for the last place may need a move more to come.
+settle() {
+  local want=$1 X Y i last
+  eval "$(xdotool getmouselocation --shell | grep -E '^[XY]=')"
+  for ((i = 0; i < 100; i++)); do
+    last=$(sed -n 's/^over: //p' "$work/drag.log" | tail -n 1)
+    [[ ${last:-ignore} == "$want" ]] && ((i >= 3)) && return 0
+    xdotool mousemove $((X + i % 2)) "$Y"
+    sleep 0.1
+  done
+}
+
+# drag <want> <path> <file>...: presses the mouse on a new drag source left of the window,
+# which drags the files, glides through the points of `path` ("x,y x,y ...", in the window's
+# coordinates), waits there for the answer `want` and releases the mouse. Prints what the
+# window did with the drop: "copy" when it took the file, "ignore" when it refused it.
 drag() {
-  local path=$1 source point answer
-  shift
+  local want=$1 path=$2 source point answer
+  shift 2
   "$bin/drag_source" 40 300 "$@" >"$work/drag.log" 2>&1 &
   source=$!
   pids+=("$source")
@@ -96,7 +111,7 @@ drag() {
   point=${path%% *}
   glide $((wx - 30)) $((wy + ${point#*,}))
   for point in $path; do glide $((wx + ${point%,*})) $((wy + ${point#*,})); done
-  sleep 0.3
+  settle "$want"
   xdotool mouseup 1
   for _ in $(seq 100); do kill -0 "$source" 2>/dev/null || break; sleep 0.1; done
   kill -0 "$source" 2>/dev/null && fail "the drag did not end"
@@ -169,14 +184,14 @@ road() {
   wx=$(sed -n 's/^X=//p' <<<"$geometry")
   wy=$(sed -n 's/^Y=//p' <<<"$geometry")
 
-  answer=$(drag "$onto_the_list" "$folder/first text.txt")
+  answer=$(drag ignore "$onto_the_list" "$folder/first text.txt")
   [[ $answer == ignore ]] || fail "$program: a drop on the result list was answered '$answer'"
   ok "$program: a file dragged over a box and dropped on the list is refused"
 
-  answer=$(drag "$from_the_list" "$folder/first text.txt")
+  answer=$(drag copy "$from_the_list" "$folder/first text.txt")
   [[ $answer == copy ]] ||
     fail "$program: a file dragged in over the list onto the compare box was answered '$answer'"
-  answer=$(drag "$from_the_buttons" "$dictionary")
+  answer=$(drag copy "$from_the_buttons" "$dictionary")
   [[ $answer == copy ]] ||
     fail "$program: a file dragged in over the buttons onto the dictionary box was answered '$answer'"
   ok "$program: files dragged in over the list and over the buttons are taken on the boxes"
@@ -193,7 +208,7 @@ road() {
     round=$((round + 1))
     if ((round == 1)); then text="second text.txt" expected+=' gamma delta'; else
       text="third text.txt" expected+=' epsilon'; fi
-    answer=$(drag "$from_the_list" "$folder/$text")
+    answer=$(drag copy "$from_the_list" "$folder/$text")
     [[ $answer == copy ]] || fail "$program: $text dragged onto the compare box was answered '$answer'"
     xdotool mousemove $((wx + 60)) $((wy + 216)) click 1
     sleep 0.3
