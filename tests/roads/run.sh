@@ -5,7 +5,8 @@
 # - files dragged in from a drag source as a file manager is one (tests/roads/drag_source.cpp:
 #   a real XDND drag of text/uri-list) in a steady motion along paths that enter the window
 #   outside the boxes (the margin, the result list, the buttons) and end on the empty part of
-#   a box, where the file is taken, or on the list, where the drop is refused;
+#   a box, where the file is taken, or on the list, where the drop is refused, as is a drag of
+#   two files onto a box;
 # - "Add and save" clicked with the mouse and pressed from the keyboard (Tab to it, then Space
 #   or Enter), each followed by Enter, keypad Enter and Space, which must leave the window open
 #   and do nothing: no window comes up and the dictionary file does not change;
@@ -187,6 +188,9 @@ road() {
   answer=$(drag ignore "$onto_the_list" "$folder/first text.txt")
   [[ $answer == ignore ]] || fail "$program: a drop on the result list was answered '$answer'"
   ok "$program: a file dragged over a box and dropped on the list is refused"
+  answer=$(drag ignore "$from_the_list" "$folder/first text.txt" "$folder/second text.txt")
+  [[ $answer == ignore ]] || fail "$program: two files dropped on a box were answered '$answer'"
+  ok "$program: two files dragged onto a box are refused"
 
   answer=$(drag copy "$from_the_list" "$folder/first text.txt")
   [[ $answer == copy ]] ||
