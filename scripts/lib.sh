@@ -4,16 +4,18 @@
 # scripts builds on it (scripts/windows-wine.sh).
 #   velmora_script NAME       the name the messages below start with (default: the script's)
 #   step TEXT...              "[NAME hh:mm:ss +Ns] TEXT": what the script does now
-#   fail TEXT...              "NAME: TEXT" on standard error, and the script ends (status 1)
+#   fail TEXT...              "NAME: TEXT" on standard error, and the script ends (status 1);
+#                             a script that defines on_fail has it run first (to show logs)
 #   need_file PATH WHAT       fails in one line unless PATH is a file; WHAT says what makes it
 #   need_dir PATH WHAT        the same for a folder
 #   need_command NAME WHAT    the same for a command on PATH
 #   need_root WHY             fails in one line unless run as root
 #   velmora_jobs              the parallel jobs for builds and tests: JOBS, else all cores
 #   at_exit COMMAND           runs COMMAND when the script ends, the last one given first
-#   xvfb_start [SCREEN]       an X server of its own (Xvfb, SCREEN default 1280x1024x24) on a
-#                             display number it picks itself (-displayfd); exports DISPLAY
-#                             and XVFB_PID, and stops the server when the script ends
+#   xvfb_start [SCREEN [ARG...]]  an X server of its own (Xvfb, SCREEN default 1280x1024x24,
+#                             more Xvfb arguments after it) on a display number it picks itself
+#                             (-displayfd); exports DISPLAY and XVFB_PID, and stops the server
+#                             when the script ends
 # Sourcing it sets the script's EXIT trap: scripts add to it with at_exit instead of trap.
 
 _velmora_name=$(basename "$0" .sh)
@@ -25,6 +27,7 @@ velmora_script() { _velmora_name=$1; }
 step() { printf '[%s %(%T)T +%ds] %s\n' "$_velmora_name" -1 $((SECONDS - _velmora_start)) "$*"; }
 
 fail() {
+  if declare -F on_fail >/dev/null; then on_fail || true; fi
   printf '%s: %s\n' "$_velmora_name" "$*" >&2
   exit 1
 }
@@ -53,9 +56,10 @@ trap _velmora_on_exit EXIT
 
 xvfb_start() {
   local screen=${1:-1280x1024x24} number log
+  shift || true
   number=$(mktemp)
   log=$(mktemp)
-  Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp 3>"$number" >"$log" 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp "$@" 3>"$number" >"$log" 2>&1 &
   XVFB_PID=$!
   at_exit "kill $XVFB_PID 2>/dev/null; wait $XVFB_PID 2>/dev/null; rm -f '$number' '$log'"
   # Xvfb writes the display's number once it takes connections.

@@ -108,12 +108,12 @@ class TForm1 : public QWidget {
   std::unique_ptr<TWordList> LoadChosenFile(const TOpenDialog& dialog,
                                             TWordList::TReading reading) const;
   // Makes sure `list` is held, reading it again from its dialog's file when it is not (and
-  // then showing that file's path and count).
+  // then showing that file's count).
   void EnsureHeld(std::unique_ptr<TWordList>& list, const TOpenDialog& dialog,
-                  TWordList::TReading reading, QLineEdit& edit, TLabel& label);
+                  TWordList::TReading reading, TLabel& label);
   // Choosing a file: show the dialog, then the path, load the file into `list` as `reading`
   // says, show its count, and compare once both dialogs hold a name. When loading fails, the
-  // edit box shows again what it showed before.
+  // edit box goes on showing the new path and the label its previous count.
   void ChooseFile(TOpenDialog& dialog, TWordList::TReading reading, QLineEdit& edit,
                   std::unique_ptr<TWordList>& list, TLabel& label);
 
