@@ -8,7 +8,9 @@
 #      maps its 386 x 502 window; while it runs, a silent upgrade to a newer build ends with a
 #      code other than 0 and changes nothing (no file, shortcut or registry value), and the
 #      running program goes on;
-#   3. while velmora-0.5.exe runs, a silent uninstall likewise;
+#   3. while velmora-0.5.exe runs, a silent uninstall likewise; the uninstall as a person runs
+#      it asks to close the program: Cancel leaves everything as it was, Retry after closing
+#      it goes on;
 #   4. with both closed, the upgrade replaces every file, and the same installer again
 #      installs over its own install;
 #   5. the silent uninstall leaves no file behind and the registry of the user (reg export of
@@ -124,6 +126,9 @@ start() {
 # "Cancel and exit", at 136, 448 and 113 x 41 in the window.
 cancel_and_exit() {
   local exe=$1
+  # Above the uninstaller's windows, which may cover it.
+  xdotool windowraise "$window"
+  sleep 0.5
   xdotool mousemove --window "$window" 192 468 click 1
   for _ in $(seq 150); do kill -0 "$program" 2>/dev/null || break; sleep 0.2; done
   if kill -0 "$program" 2>/dev/null; then
@@ -157,7 +162,74 @@ cancel_and_exit velmora.exe
 # ---- 3. An uninstall while the 0.5 build runs ----
 start velmora-0.5.exe 'Velmora 0.5'
 refused "while velmora-0.5.exe runs, the silent uninstall" "$dir/Uninstall.exe" /S
+
+# ---- 3b. The uninstall as a person runs it: it asks to close Velmora (Retry or Cancel) ----
+windows_now() { { xdotool search --onlyvisible --name '' 2>/dev/null || true; } | sort; }
+# The first visible window named `name` that is not among `before`, waiting up to a minute.
+new_window() {
+  local before=$1 name=$2 id
+  for _ in $(seq 300); do
+    for id in $(xdotool search --onlyvisible --name "$name" 2>/dev/null); do
+      grep -qx "$id" <<<"$before" || { echo "$id"; return 0; }
+    done
+    sleep 0.2
+  done
+  return 1
+}
+# Starts Uninstall.exe as "Apps and features" does, and presses Enter on its first page
+# ("Uninstall"): while a program runs, it asks; the question's window in $question.
+ask_to_close() {
+  local title="Velmora $version Uninstall" before
+  before=$(windows_now)
+  rm -f "$work/uninstall.status"
+  (run "$dir/Uninstall.exe" >"$work/uninstall.status") &
+  uninstaller=$!
+  page=$(new_window "$before" "^$title\$") || fail "Uninstall.exe showed no window"
+  sleep 1
+  before=$(windows_now)
+  xdotool key Return
+  question=$(new_window "$before" "^$title\$") ||
+    fail "while velmora-0.5.exe runs, Uninstall.exe does not ask to close it"
+  sleep 0.5
+}
+# Clicks into a window of the uninstaller (where it holds no control) and presses `key`.
+press_in() { xdotool mousemove --window "$1" 5 5 click 1; sleep 0.5; xdotool key "$2"; }
+# Waits until the window has gone, and then as long again as Wine may wait for a window
+# manager to confirm that (Xvfb has none), during which the program takes no input.
+gone() {
+  for _ in $(seq 100); do xwininfo -id "$1" >/dev/null 2>&1 || break; sleep 0.2; done
+  sleep 2.5
+}
+# Waits for the uninstaller; its exit code in $status.
+ended() {
+  wait "$uninstaller" || true
+  status=$(cat "$work/uninstall.status")
+}
+
+state >"$work/state-before.txt"
+ask_to_close
+echo "ok: while velmora-0.5.exe runs, Uninstall.exe asks to close it"
+press_in "$question" Escape  # Cancel
+gone "$question"
+press_in "$page" Return      # the last page: Cancel ends the uninstaller
+ended
+state >"$work/state-after.txt"
+check "Cancel ends it with a code other than 0 (got $status)" test "$status" != 0
+check "and it changed nothing" diff "$work/state-before.txt" "$work/state-after.txt"
+
+ask_to_close
 cancel_and_exit velmora-0.5.exe
+press_in "$question" Return  # Retry
+gone "$question"
+for _ in $(seq 150); do [[ -e $dir/velmora.exe ]] || break; sleep 0.2; done
+press_in "$page" Return      # the last page: Close
+ended
+check "with velmora-0.5.exe closed, Retry goes on and the uninstall ends with 0 (got $status)" \
+  test "$status" = 0
+for _ in $(seq 150); do [[ -e $dir ]] || break; sleep 0.2; done
+check "and removes the install folder" test ! -e "$dir"
+status=$(run "$installer" /S)
+check "installed again, silently (got $status)" test "$status" = 0
 
 # ---- 4. The upgrade, and an install over the same version ----
 status=$(run "$next" /S)

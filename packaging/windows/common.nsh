@@ -27,7 +27,8 @@ VIAddVersionKey ProductVersion "${VELMORA_VERSION}"
 VIAddVersionKey FileVersion "${VELMORA_VERSION}"
 VIAddVersionKey LegalCopyright "Velmora developers, MIT licence"
 
-Var InUse  ; the files in use, one a line, or empty
+Var InUse    ; the files in use, one a line, or empty
+Var Running  ; 1 when one of them is a program of the install
 
 ; A file is in use when it cannot be opened for writing: Windows (and Wine) refuse that for
 ; the program and every DLL that a running process has loaded, whoever started it, and for a
@@ -42,6 +43,12 @@ Var InUse  ; the files in use, one a line, or empty
     FileOpen $0 "$INSTDIR\${name}" a
     ${If} ${Errors}
       StrCpy $InUse "$InUse$\r$\n    ${name}"
+      DetailPrint "In use: ${name}"
+      !if "${name}" == "velmora.exe"
+        StrCpy $Running 1
+      !else if "${name}" == "velmora-0.5.exe"
+        StrCpy $Running 1
+      !endif
     ${Else}
       FileClose $0
     ${EndIf}
@@ -54,6 +61,7 @@ Var InUse  ; the files in use, one a line, or empty
 !macro VelmoraWaitUntilClosed job checkUninstaller
   ${Do}
     StrCpy $InUse ""
+    StrCpy $Running 0
     !insertmacro VELMORA_FILES VelmoraCheckFile
     !if ${checkUninstaller} == 1
       !insertmacro VelmoraCheckFile Uninstall.exe ""
@@ -61,10 +69,14 @@ Var InUse  ; the files in use, one a line, or empty
     ${If} $InUse == ""
       ${Break}
     ${EndIf}
-    DetailPrint "In use:$InUse"
-    ${IfNot} ${Cmd} `MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "Velmora is running from $INSTDIR, or another program uses its files:$\r$\n$InUse$\r$\n$\r$\nClose Velmora and Velmora 0.5, then click Retry to go on ${job}." /SD IDCANCEL IDRETRY`
+    ${If} $Running == 1
+      StrCpy $0 "Velmora is running from $INSTDIR.$\r$\n$\r$\nClose Velmora and Velmora 0.5, then click Retry to go on ${job}."
+    ${Else}
+      StrCpy $0 "These files of Velmora in $INSTDIR are in use by another program:$\r$\n$InUse$\r$\n$\r$\nClose that program, then click Retry to go on ${job}."
+    ${EndIf}
+    ${IfNot} ${Cmd} `MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION $0 /SD IDCANCEL IDRETRY`
       SetErrorLevel 2
-      Abort "Velmora is running: nothing was changed."
+      Abort "Velmora is running or its files are in use: nothing was changed."
     ${EndIf}
   ${Loop}
 !macroend

@@ -162,7 +162,9 @@ Section
   RMDir /r $Backup
 
   StrCpy $Phase unpack
+  SetDetailsPrint none
   SetOutPath $Stage
+  SetDetailsPrint both
   CreateDirectory $Backup
   !insertmacro VELMORA_DIRECTORIES VelmoraMakeDirectory
   !insertmacro VELMORA_FILES VelmoraUnpackFile

@@ -37,7 +37,7 @@ VIAddVersionKey FileDescription "Velmora ${VELMORA_VERSION} Uninstall"
 !define MUI_INSTFILESPAGE_FINISHHEADER_TEXT "Uninstall complete"
 !define MUI_INSTFILESPAGE_FINISHHEADER_SUBTEXT "Velmora was removed from this computer."
 !define MUI_INSTFILESPAGE_ABORTHEADER_TEXT "Uninstall stopped"
-!define MUI_INSTFILESPAGE_ABORTHEADER_SUBTEXT "Velmora was not removed completely."
+!define MUI_INSTFILESPAGE_ABORTHEADER_SUBTEXT "The list below tells what was left as it was."
 !insertmacro MUI_PAGE_INSTFILES
 !insertmacro MUI_LANGUAGE English
 
@@ -98,7 +98,9 @@ FunctionEnd
 
 Section
   ; The working folder must not be the one that goes.
+  SetDetailsPrint none
   SetOutPath $TEMP
+  SetDetailsPrint both
   !insertmacro VelmoraWaitUntilClosed removing 0
 
   StrCpy $Left ""
@@ -116,8 +118,20 @@ Section
   Delete "${VELMORA_MENU}\Velmora.lnk"
   Delete "${VELMORA_MENU}\Velmora 0.5.lnk"
   RMDir "${VELMORA_MENU}"
+  ; The entry goes when it is this install's. The folders are compared by a file made in this
+  ; one and looked for through the entry's name, which holds for any two names of one folder
+  ; (another drive letter, short names, another case).
   ReadRegStr $0 HKCU "${VELMORA_UNINSTALL_KEY}" InstallLocation
-  ${If} $0 == $INSTDIR
+  StrCpy $2 ""
+  ${If} $0 != ""
+    GetTempFileName $1 $INSTDIR
+    ${GetFileName} $1 $2
+    ${IfNot} ${FileExists} "$0\$2"
+      StrCpy $2 ""
+    ${EndIf}
+    Delete $1
+  ${EndIf}
+  ${If} $2 != ""
     DeleteRegKey HKCU "${VELMORA_UNINSTALL_KEY}"
     ; The key of the per-user uninstall entries exists only while there are some.
     DeleteRegKey /ifempty HKCU "${VELMORA_UNINSTALL_PARENT}"
