@@ -81,8 +81,9 @@ same_as() {
 # shortcuts and the user's registry. A file replaced by another with the same bytes still
 # shows as changed (a new inode).
 state() {
-  (cd "$dir" && find . -printf '%i %s %T@ %p\n' | sort -k4 && find . -type f -exec md5sum {} + | sort -k2)
-  (cd "$menu" && find . -printf '%i %s %T@ %p\n' | sort -k4)
+  (cd "$dir" && find . -type d | sort && find . -type f -printf '%i %s %T@ %p\n' | sort -k4 &&
+    find . -type f -exec md5sum {} + | sort -k2)
+  (cd "$menu" && find . -type f -printf '%i %s %T@ %p\n' | sort -k4)
   registry
 }
 # The uninstall entry's values; nothing when there is no entry (reg prints its error on stdout).
@@ -150,6 +151,7 @@ refused() {
   check "and changes nothing" diff "$work/state-before.txt" "$work/state-after.txt"
   check "and the program runs on" kill -0 "$program"
 }
+
 
 start velmora.exe Velmora
 size=$(xwininfo -id "$window" | sed -n 's/^ *Width: \(.*\)/\1/p; s/^ *Height: \(.*\)/\1/p' |
@@ -232,6 +234,21 @@ status=$(run "$installer" /S)
 check "installed again, silently (got $status)" test "$status" = 0
 
 # ---- 4. The upgrade, and an install over the same version ----
+# Another program reads velmora.exe and lets no one move it. The upgrade can open it for
+# writing, so it starts; it fails to move velmora.exe aside after it has replaced the files
+# before it, and puts those back.
+holder=$out/bin/hold_for_reading.exe
+mkfifo "$work/holder.in"
+wine_drop_root "$wine" "$holder" "$(wine_path "$dir")\\velmora.exe" <"$work/holder.in" \
+  >"$work/holder.out" 2>&1 &
+program=$!
+exec 7>"$work/holder.in"
+for _ in $(seq 100); do grep -q held "$work/holder.out" 2>/dev/null && break; sleep 0.2; done
+grep -q held "$work/holder.out" || { cat "$work/holder.out" >&2; fail "hold_for_reading did not start"; }
+refused "while another program keeps velmora.exe from being moved, the silent upgrade" "$next" /S
+check "the install is still dist/'s" same_as "$out/dist"
+exec 7>&-  # its input ends, and with it the program
+wait "$program" || fail "hold_for_reading ended with status $?"
 status=$(run "$next" /S)
 check "with Velmora closed, the upgrade to $next_version ends with 0 (got $status)" test "$status" = 0
 check "and every file is the new one" same_as "$work/dist-next"
