@@ -51,7 +51,8 @@ wine_session "$prefix" --no-qt
 unset WINEPATH
 export WINEQT_QPA_PLATFORM=windows
 
-files() { (cd "$prefix/drive_c" && find . -path './windows' -prune -o -type f -print | sort); }
+# Every file and folder of the prefix's drive C: but Windows' own.
+files() { (cd "$prefix/drive_c" && find . -path './windows' -prune -o -print | sort); }
 # HKEY_CURRENT_USER as text. Wine keeps session state of its own under "Temporary System
 # Parameters" (volatile keys, gone when the Wine server ends), which is not the installer's.
 registry() {
@@ -277,4 +278,4 @@ check "the registry of the user is as before the install" \
 # (PendingFileRenameOperations); wineboot --restart does what a restart does.
 wine_drop_root "$wine" wineboot --restart >/dev/null 2>&1
 files >"$work/files-after.txt"
-check "no file left behind" diff "$work/files-before.txt" "$work/files-after.txt"
+check "no file or folder left behind" diff "$work/files-before.txt" "$work/files-after.txt"

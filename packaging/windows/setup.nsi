@@ -18,6 +18,7 @@
 ;   VELMORA_LICENSE      the licence text shown before the install
 !include "${VELMORA_SOURCE_DIR}/common.nsh"
 !include MUI2.nsh
+!include FileFunc.nsh
 
 Name "Velmora ${VELMORA_VERSION}"
 OutFile "${VELMORA_OUTFILE}"
@@ -40,6 +41,7 @@ VIAddVersionKey FileDescription "Velmora ${VELMORA_VERSION} Setup"
 
 Var Previous  ; the folder of the Velmora installed before, or empty
 Var Created   ; 1 when this installer made the install folder
+Var Made      ; the topmost of the folders above it that it made too, or empty
 Var Stage     ; the new files, unpacked
 Var Backup    ; the old files, moved aside
 Var Phase     ; unpack, swap, or empty: what a failure has to undo
@@ -138,9 +140,28 @@ Function Restore
     ${If} $Created == 1
       !insertmacro VELMORA_DIRECTORIES_REVERSED VelmoraRemoveEmptyDirectory
       RMDir $INSTDIR
+      Call RemoveMadeParents
     ${EndIf}
   ${EndIf}
   StrCpy $Phase ""
+FunctionEnd
+
+; Removes the folders above the install folder that this installer made, up to $Made, each
+; only when it is empty.
+Function RemoveMadeParents
+  ${If} $Made != ""
+    StrCpy $1 $INSTDIR
+    ${Do}
+      ${GetParent} $1 $1
+      ClearErrors
+      RMDir $1
+      ${If} ${Errors}
+      ${OrIf} $1 == $Made
+      ${OrIf} $1 == ""
+        ${Break}
+      ${EndIf}
+    ${Loop}
+  ${EndIf}
 FunctionEnd
 
 Function .onInstFailed
@@ -152,8 +173,20 @@ Section
   !insertmacro VelmoraWaitUntilClosed installing 1
 
   StrCpy $Created 0
+  StrCpy $Made ""
   ${IfNot} ${FileExists} "$INSTDIR\*.*"
     StrCpy $Created 1
+    ; The folders above it that are missing too (a fresh Windows has no
+    ; %LOCALAPPDATA%\Programs): the uninstaller removes them again.
+    StrCpy $1 $INSTDIR
+    ${Do}
+      ${GetParent} $1 $1
+      ${If} $1 == ""
+      ${OrIf} ${FileExists} "$1\*.*"
+        ${Break}
+      ${EndIf}
+      StrCpy $Made $1
+    ${Loop}
   ${EndIf}
   StrCpy $Stage "$INSTDIR\.setup-new"
   StrCpy $Backup "$INSTDIR\.setup-old"
@@ -204,6 +237,9 @@ Section
   WriteRegStr HKCU "${VELMORA_UNINSTALL_KEY}" InstallLocation "$INSTDIR"
   WriteRegStr HKCU "${VELMORA_UNINSTALL_KEY}" UninstallString '"$INSTDIR\Uninstall.exe"'
   WriteRegStr HKCU "${VELMORA_UNINSTALL_KEY}" QuietUninstallString '"$INSTDIR\Uninstall.exe" /S'
+  ${If} $Made != ""
+    WriteRegStr HKCU "${VELMORA_UNINSTALL_KEY}" CreatedParentFolder "$Made"
+  ${EndIf}
   WriteRegDWORD HKCU "${VELMORA_UNINSTALL_KEY}" EstimatedSize ${VELMORA_SIZE_KB}
   WriteRegDWORD HKCU "${VELMORA_UNINSTALL_KEY}" NoModify 1
   WriteRegDWORD HKCU "${VELMORA_UNINSTALL_KEY}" NoRepair 1

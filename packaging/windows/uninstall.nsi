@@ -44,6 +44,7 @@ VIAddVersionKey FileDescription "Velmora ${VELMORA_VERSION} Uninstall"
 Var Left  ; the files that could not be deleted, one a line
 
 Var Cleanup  ; the folder that the copy from the temporary folder empties, or empty
+Var Parents  ; the topmost folder above it that the installer made, or empty
 
 Function .onInit
   SetShellVarContext current
@@ -64,12 +65,29 @@ Function .onInit
       Sleep 100
     ${Next}
     RMDir $1
+    ; And the folders above it that the installer made, each when it is empty.
+    ClearErrors
+    ${GetOptions} $0 /PARENTS= $3
+    ${IfNot} ${Errors}
+    ${AndIf} $3 != ""
+      ${Do}
+        ${GetParent} $1 $1
+        ClearErrors
+        RMDir $1
+        ${If} ${Errors}
+        ${OrIf} $1 == $3
+        ${OrIf} $1 == ""
+          ${Break}
+        ${EndIf}
+      ${Loop}
+    ${EndIf}
     Delete /REBOOTOK $EXEPATH
     Quit
   ${EndIf}
   ; The install is the folder this program is in, whatever /D says.
   StrCpy $INSTDIR $EXEDIR
   StrCpy $Cleanup ""
+  StrCpy $Parents ""
 FunctionEnd
 
 ; Called when the job is done and the window closed (at once when silent): starts the copy.
@@ -79,7 +97,7 @@ Function .onInstSuccess
     ClearErrors
     CopyFiles /SILENT $EXEPATH $0
     ${IfNot} ${Errors}
-      Exec '"$0" /CLEANUP="$Cleanup"'
+      Exec '"$0" /CLEANUP="$Cleanup" /PARENTS="$Parents"'
     ${EndIf}
   ${EndIf}
 FunctionEnd
@@ -131,11 +149,15 @@ Section
     ${EndIf}
     Delete $1
   ${EndIf}
+  StrCpy $Cleanup $INSTDIR
+  StrCpy $Parents ""
   ${If} $2 != ""
+    ; Named as the entry names it, which is how the installer named the folders above it.
+    StrCpy $Cleanup $0
+    ReadRegStr $Parents HKCU "${VELMORA_UNINSTALL_KEY}" CreatedParentFolder
     DeleteRegKey HKCU "${VELMORA_UNINSTALL_KEY}"
     ; The key of the per-user uninstall entries exists only while there are some.
     DeleteRegKey /ifempty HKCU "${VELMORA_UNINSTALL_PARENT}"
   ${EndIf}
 
-  StrCpy $Cleanup $INSTDIR
 SectionEnd
