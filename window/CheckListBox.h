@@ -45,9 +45,11 @@ class TCheckListModel : public QAbstractListModel {
   void Replace(std::vector<std::string> texts);
   void RemoveAt(int row);
   void Clear();
-  // Where the entries' words occur in the compare file `source`, one per entry (Replace
-  // drops them); each entry's hint (the tooltip) is made from them when it is asked for.
-  void SetOccurrences(std::vector<TOccurrence> occurrences, std::filesystem::path source);
+  // Where the entries' words occur in the compare file `source` as it was read (`identity`),
+  // one per entry (Replace drops them); each entry's hint (the tooltip) is made from them when
+  // it is asked for.
+  void SetOccurrences(std::vector<TOccurrence> occurrences, std::filesystem::path source,
+                      TFileIdentity identity);
   // The word entry `row` was found as: its text, unless that was edited.
   const std::string& FoundAs(int row) const;
 
@@ -67,6 +69,7 @@ class TCheckListModel : public QAbstractListModel {
   int checkedCount_ = 0;
   std::vector<TOccurrence> occurrences_;  // empty, or one per entry
   std::filesystem::path source_;
+  TFileIdentity sourceIdentity_;
   std::vector<std::string> foundAs_;  // the texts that edited entries were found as
 };
 
@@ -94,8 +97,8 @@ class TCheckListBox : public QListView, public TResultList {
   void RemoveAllEntries() override;
   void AddEntry(std::string text) override;
   void ReplaceEntries(std::vector<std::string> texts) override;
-  void SetEntryOccurrences(std::vector<TOccurrence> occurrences,
-                           std::filesystem::path source) override;
+  void SetEntryOccurrences(std::vector<TOccurrence> occurrences, std::filesystem::path source,
+                           TFileIdentity identity) override;
 
   int CheckedCount() const { return model_->CheckedCount(); }
   void SetChecked(int index, bool checked) { model_->SetChecked(index, checked); }

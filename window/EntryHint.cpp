@@ -14,7 +14,8 @@ QString Html(const std::string& bytes) { return TextToQString(bytes).toHtmlEscap
 }  // namespace
 
 QString EntryHint(const std::string& text, const std::string& foundAs,
-                  const TOccurrence& occurrence, const std::filesystem::path& source) {
+                  const TOccurrence& occurrence, const std::filesystem::path& source,
+                  const TFileIdentity& identity) {
   if (occurrence.count == 0) return {};
   static const QString kDot = QString::fromUtf8(" \u00b7 ");
   static const QString kEllipsis = QString::fromUtf8("\u2026");
@@ -27,7 +28,8 @@ QString EntryHint(const std::string& text, const std::string& foundAs,
     hint += '"' + kDot;
   }
   hint += QString::number(occurrence.count) + (occurrence.count == 1 ? " time" : " times");
-  if (const std::optional<TContext> context = ReadContext(source, occurrence.first, foundAs)) {
+  if (const std::optional<TContext> context =
+          ReadContext(source, identity, occurrence.first, foundAs)) {
     hint += "<br>first: ";
     if (context->cutBefore) hint += kEllipsis;
     hint += Html(context->before) + "<b>" + Html(context->word);

@@ -71,6 +71,26 @@ std::size_t TReadFile::Read(char* buffer, std::size_t size) {
   return got;
 }
 
+TFileIdentity TReadFile::Identity() const noexcept {
+  TFileIdentity identity;
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!handle_ || !GetFileInformationByHandle(handle_, &info)) return identity;
+  auto join = [](DWORD high, DWORD low) {
+    return (static_cast<std::uint64_t>(high) << 32) | static_cast<std::uint64_t>(low);
+  };
+  identity.known = true;
+  identity.device = info.dwVolumeSerialNumber;
+  identity.file = join(info.nFileIndexHigh, info.nFileIndexLow);
+  identity.size = join(info.nFileSizeHigh, info.nFileSizeLow);
+  identity.modified = static_cast<std::int64_t>(
+      join(info.ftLastWriteTime.dwHighDateTime, info.ftLastWriteTime.dwLowDateTime));
+  // The change time also moves when the write time is set back after a change.
+  FILE_BASIC_INFO basic{};
+  if (GetFileInformationByHandleEx(handle_, FileBasicInfo, &basic, sizeof basic))
+    identity.changed = basic.ChangeTime.QuadPart;
+  return identity;
+}
+
 std::size_t TReadFile::ReadAt(std::uint64_t offset, char* buffer, std::size_t size) {
   std::size_t done = 0;
   while (done < size) {
@@ -259,6 +279,23 @@ std::size_t TReadFile::Read(char* buffer, std::size_t size) {
     ended_ = true;
   }
   return static_cast<std::size_t>(got);
+}
+
+TFileIdentity TReadFile::Identity() const noexcept {
+  TFileIdentity identity;
+  struct stat st {};
+  if (fd_ < 0 || ::fstat(fd_, &st) != 0) return identity;
+  auto nanoseconds = [](const struct timespec& t) {
+    return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
+  };
+  identity.known = true;
+  identity.device = static_cast<std::uint64_t>(st.st_dev);
+  identity.file = static_cast<std::uint64_t>(st.st_ino);
+  identity.size = static_cast<std::uint64_t>(st.st_size);
+  // The change time also moves when the modification time is set back after a change.
+  identity.modified = nanoseconds(st.st_mtim);
+  identity.changed = nanoseconds(st.st_ctim);
+  return identity;
 }
 
 std::size_t TReadFile::ReadAt(std::uint64_t offset, char* buffer, std::size_t size) {

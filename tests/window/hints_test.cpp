@@ -6,6 +6,8 @@
 #include <QTextDocument>
 #include <QToolTip>
 
+#include <chrono>
+
 #include "Encoding.h"
 #include "WindowTest.h"
 
@@ -108,6 +110,32 @@ TEST_P(HintTest, OnlyTheCountWhenTheFileChangedOrIsGone) {
   std::filesystem::remove(compareFile);
   EXPECT_EQ(HintOf(0), Hint("2 times"));
   EXPECT_TRUE(desktop.Errors().isEmpty()) << "a hint never shows an error";
+}
+
+// A change that leaves the word at its place, on a line that was never in the text compared,
+// shows only the count too.
+TEST_P(HintTest, OnlyTheCountWhenTheWordStillStandsInAChangedFile) {
+  const std::string text = "The morning was bright and cold. A solitary heron waded";
+  const std::string changes[] = {
+      "Xhe evening was stormy and warm. A differen heron walked",  // same length, other line
+      "THE MORNING WAS BRIGHT AND COLD. A SOLITARY HERON WADED",   // the same in capitals
+      text,                                                        // the same bytes again
+  };
+  for (const std::string& changed : changes) {
+    SCOPED_TRACE(changed);
+    ChooseDictionary(File("known.txt", "a"));
+    compareFile = File("text.txt", text);
+    // Written an hour ago, so that the change below cannot fall in the same tick of the clock.
+    std::filesystem::last_write_time(
+        compareFile, std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+    ChooseCompareFile(compareFile);
+    ASSERT_EQ(Entries()[7], "heron");
+    ASSERT_EQ(HintOf(7),
+              Hint("1 time<br>first: The morning was bright and cold. A solitary <b>heron</b> "
+                   "waded"));
+    WriteBytes(compareFile, changed);
+    EXPECT_EQ(HintOf(7), Hint("1 time"));
+  }
 }
 
 TEST_P(HintTest, FollowsItsEntryThroughEditsAndDeletions) {
