@@ -8,8 +8,23 @@ namespace velmora {
 
 namespace {
 
+// The formatting characters of the bidirectional algorithm: embeddings and overrides (U+202A
+// to U+202E), isolates (U+2066 to U+2069), the left-to-right, right-to-left and Arabic letter
+// marks (U+200E, U+200F, U+061C).
+bool IsBidiControl(char16_t c) {
+  return (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069) || c == 0x200E ||
+         c == 0x200F || c == 0x061C;
+}
+
 // Bytes of the file, or of an entry, as the result list shows them, made safe for rich text.
-QString Html(const std::string& bytes) { return TextToQString(bytes).toHtmlEscaped(); }
+// A bidirectional control would turn the rest of the line around (or move the bold word away
+// from its place): each shows as a visible mark instead, as the line stands in the file.
+QString Html(const std::string& bytes) {
+  QString text = TextToQString(bytes);
+  for (QChar& c : text)
+    if (IsBidiControl(c.unicode())) c = QChar(0xFFFD);
+  return text.toHtmlEscaped();
+}
 
 }  // namespace
 
