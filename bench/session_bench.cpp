@@ -7,14 +7,21 @@
 // session settles at): memory that grows round after round is a leak, or memory the
 // allocator keeps and never gives back.
 //
-//   build/bin/session_bench [--rounds 500] [--build full|0.5] [--slack 1024]
+//   build/bin/session_bench [--rounds 500] [--build full|0.5] [--slack 1024] [--dialog 1]
+//                           [--select 1]
+//
+// --dialog 1 chooses the file in the real file dialog (its name typed, then Enter) instead
+// of handing the name over; --select 1 also clicks the first entry each round, which copies it
+// to the clipboard. QT_QPA_PLATFORM=xcb runs it on an X server instead of offscreen.
 //
 // Run it in a release build: the sanitizers' own bookkeeping grows with every allocation.
 #include <QApplication>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <cstdio>
 #include <cstdlib>
@@ -31,6 +38,7 @@
 
 #include "Application.h"
 #include "Builds.h"
+#include "CheckListBox.h"
 #include "Encoding.h"
 #include "MainWindow.h"
 
@@ -73,11 +81,13 @@ void Settle() {
 int main(int argc, char** argv) {
   int rounds = 500;
   long slackKiB = 1024;
-  bool build05 = false;
+  bool build05 = false, realDialog = false, select = false;
   for (int i = 1; i + 1 < argc; i += 2) {
     if (std::strcmp(argv[i], "--rounds") == 0) rounds = std::atoi(argv[i + 1]);
     if (std::strcmp(argv[i], "--slack") == 0) slackKiB = std::atol(argv[i + 1]);
     if (std::strcmp(argv[i], "--build") == 0) build05 = std::strcmp(argv[i + 1], "0.5") == 0;
+    if (std::strcmp(argv[i], "--dialog") == 0) realDialog = std::atoi(argv[i + 1]) != 0;
+    if (std::strcmp(argv[i], "--select") == 0) select = std::atoi(argv[i + 1]) != 0;
   }
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   int qtArgc = 1;
@@ -103,7 +113,20 @@ int main(int argc, char** argv) {
     failed = true;  // an error box: the session went wrong
     return 0;
   };
-  velmora::Seams().chooseFile = [&nextChoice](QFileDialog&) { return nextChoice; };
+  if (realDialog) {
+    // The name is typed into the dialog's own name field once it is shown, then Enter.
+    velmora::Seams().chooseFile = [&nextChoice](QFileDialog& dialog) {
+      QTimer::singleShot(0, &dialog, [&dialog, &nextChoice] {
+        auto* field = dialog.findChild<QLineEdit*>("fileNameEdit");
+        if (!field) return dialog.reject();
+        field->setText(nextChoice);
+        QTest::keyClick(field, Qt::Key_Return);
+      });
+      return velmora::TSeams::Defaults().chooseFile(dialog);
+    };
+  } else {
+    velmora::Seams().chooseFile = [&nextChoice](QFileDialog&) { return nextChoice; };
+  }
   velmora::TForm1 form(build05 ? velmora::Unit1Build() : velmora::FullBuild());
   form.show();
   if (!QTest::qWaitForWindowExposed(&form)) {
@@ -122,6 +145,13 @@ int main(int argc, char** argv) {
   for (int round = 1; round <= rounds && !failed; ++round) {
     nextChoice = text;
     click(form.Button2);  // the comparison
+    if (select) {
+      velmora::TCheckListBox& list = *form.CheckListBox1;
+      const QRect first = list.visualRect(list.Model()->index(0));
+      QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::NoModifier,
+                        first.center() + QPoint(20, 0));
+      Settle();
+    }
     click(form.Button4);  // "Deselect all"
     click(form.Button6);  // "Add and save"
     if (round % 50 == 0 || round == 1) {
