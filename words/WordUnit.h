@@ -21,8 +21,6 @@
 
 namespace velmora {
 
-class TReadFile;
-
 namespace detail {
 class WordIndex;
 }
@@ -89,10 +87,6 @@ class TWordList {
   void AppendToFile(const std::filesystem::path& fileName) const;
 
  private:
-  template <bool kCounting>
-  void ReadWords(TReadFile& file, std::uintmax_t fileBytes);
-  // Adds `word` unless it is there already; returns its position.
-  std::uint32_t AddHashed(std::string_view word, std::uint64_t hash);
   detail::WordIndex& CurrentIndex() const;
 
   detail::WordStore words_;
