@@ -10,9 +10,11 @@
 //   build/bin/session_bench [--rounds 500] [--build full|0.5] [--slack 1024] [--dialog 1]
 //                           [--select 1]
 //
-// --dialog 1 chooses the file in the real file dialog (its name typed, then Enter) instead
-// of handing the name over; --select 1 also clicks the first entry each round, which copies it
-// to the clipboard. QT_QPA_PLATFORM=xcb runs it on an X server instead of offscreen.
+// --dialog 1 chooses the file in the real file dialog (its name put into the name field, then
+// Enter) instead of handing the name over; --select 1 also clicks the first entry each round,
+// which copies it to the clipboard. QT_QPA_PLATFORM=xcb runs it on an X server instead of
+// offscreen. bench/session-memory.sh runs the same rounds through the whole program on Xvfb,
+// typed with xdotool as a person does.
 //
 // Run it in a release build: the sanitizers' own bookkeeping grows with every allocation.
 #include <QApplication>
@@ -114,7 +116,7 @@ int main(int argc, char** argv) {
     return 0;
   };
   if (realDialog) {
-    // The name is typed into the dialog's own name field once it is shown, then Enter.
+    // The name is put into the dialog's own name field once it is shown, then Enter.
     velmora::Seams().chooseFile = [&nextChoice](QFileDialog& dialog) {
       QTimer::singleShot(0, &dialog, [&dialog, &nextChoice] {
         auto* field = dialog.findChild<QLineEdit*>("fileNameEdit");

@@ -243,6 +243,7 @@ void TForm1::EnsureHeld(std::unique_ptr<TWordList>& list, const TOpenDialog& dia
 
 void TForm1::ChooseFile(TOpenDialog& dialog, QLineEdit& edit, std::unique_ptr<TWordList>& list,
                         TLabel& label) {
+  const TFreedMemoryRelease release;  // of the lists let go, and of the file dialog
   if (!dialog.Execute()) return;
   const QString shownPath = edit.text(), shownHint = edit.toolTip();
   ShowChosenPath(edit, dialog.FileName);
@@ -287,6 +288,7 @@ void TForm1::CompareFiles() {
 }
 
 void TForm1::Button6Click() {
+  const TFreedMemoryRelease release;  // of the lists and the text the append let go
   switch (build_.listKeeping) {
     case TListKeeping::kReleaseAfterComparison:
       return AddAndSaveToRememberedPath();

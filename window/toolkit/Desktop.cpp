@@ -7,6 +7,10 @@
 #include <QUrl>
 #include <QWidget>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include "Encoding.h"
 #include "Notepad.h"
 
@@ -28,5 +32,12 @@ void OpenInSystemEditor(const std::filesystem::path& file, QWidget* owner) {
 TWaitCursor::TWaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
 
 TWaitCursor::~TWaitCursor() { QGuiApplication::restoreOverrideCursor(); }
+
+TFreedMemoryRelease::~TFreedMemoryRelease() {
+#ifdef __GLIBC__
+  // Also hands back the free pages inside the heaps and arenas, not only those at their ends.
+  malloc_trim(0);
+#endif
+}
 
 }  // namespace velmora
