@@ -55,8 +55,7 @@ class TCheckListModel : public QAbstractListModel {
   // Makes an entry's hint from its text, the word it was found as, where that occurs and the
   // file it occurs in, as that was when it was read; empty for no hint.
   using THintMaker = QString (*)(const std::string& text, const std::string& foundAs,
-                                 const TOccurrence& occurrence,
-                                 const std::filesystem::path& source,
+                                 const TOccurrence& occurrence, const std::filesystem::path& source,
                                  const TFileIdentity& identity);
   // What makes the entries' hints; without one the entries have none.
   void SetHintMaker(THintMaker hint) { hint_ = hint; }
