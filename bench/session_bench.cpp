@@ -83,13 +83,13 @@ void Settle() {
 int main(int argc, char** argv) {
   int rounds = 500;
   long slackKiB = 1024;
-  bool build05 = false, realDialog = false, select = false;
+  bool build05 = false, realDialog = false, selectEntry = false;
   for (int i = 1; i + 1 < argc; i += 2) {
     if (std::strcmp(argv[i], "--rounds") == 0) rounds = std::atoi(argv[i + 1]);
     if (std::strcmp(argv[i], "--slack") == 0) slackKiB = std::atol(argv[i + 1]);
     if (std::strcmp(argv[i], "--build") == 0) build05 = std::strcmp(argv[i + 1], "0.5") == 0;
     if (std::strcmp(argv[i], "--dialog") == 0) realDialog = std::atoi(argv[i + 1]) != 0;
-    if (std::strcmp(argv[i], "--select") == 0) select = std::atoi(argv[i + 1]) != 0;
+    if (std::strcmp(argv[i], "--select") == 0) selectEntry = std::atoi(argv[i + 1]) != 0;
   }
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   int qtArgc = 1;
@@ -147,7 +147,7 @@ int main(int argc, char** argv) {
   for (int round = 1; round <= rounds && !failed; ++round) {
     nextChoice = text;
     click(form.Button2);  // the comparison
-    if (select) {
+    if (selectEntry) {
       velmora::TCheckListBox& list = *form.CheckListBox1;
       const QRect first = list.visualRect(list.Model()->index(0));
       QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::NoModifier,
