@@ -62,15 +62,30 @@ pid=$!
 window=$(timeout 60 xdotool search --sync --onlyvisible --pid "$pid" --name '^Velmora' | head -n 1)
 sleep 0.5
 
-dialog_shown() { xdotool search --onlyvisible --pid "$pid" --name '^Open$' >/dev/null 2>&1; }
+dialog() { xdotool search --onlyvisible --pid "$pid" --name '^Open$' 2>/dev/null | head -n 1; }
 # Clicks the "..." button at x, y of the window and types the name into the file dialog.
 choose() {
+  local shown=
   xdotool mousemove --window "$window" "$1" "$2" click 1
-  for _ in $(seq 100); do dialog_shown && break; sleep 0.05; done
-  sleep 0.2
+  for _ in $(seq 200); do
+    shown=$(dialog)
+    [[ -n $shown ]] && break
+    sleep 0.05
+  done
+  [[ -n $shown ]] || fail "the file dialog did not open"
+  xdotool windowfocus --sync "$shown"
+  sleep 0.3
   xdotool type --delay 2 "$3"
   xdotool key Return
-  for _ in $(seq 100); do dialog_shown || break; sleep 0.05; done
+  for _ in $(seq 200); do
+    [[ -z $(dialog) ]] && return 0
+    sleep 0.05
+  done
+  fail "the file dialog did not take the name $3"
+}
+fail() {
+  echo "session-memory: $*" >&2
+  exit 1
 }
 rss() { awk '/^VmRSS:/ {print $2}' "/proc/$pid/status"; }
 
