@@ -67,5 +67,11 @@ tests/atspi/run.sh build-test
 tests/roads/run.sh build-test
 
 # ---------------------------------------------------------------------------------------------
+# The error box on a real X server: each program on its own Xvfb, bare and under openbox, a
+# missing file's name typed into the file dialog with xdotool, and the screen read where the
+# box is: it must be painted there. Seconds.
+scripts/error-box-road.sh build-test
+
+# ---------------------------------------------------------------------------------------------
 # The test suite of the sanitized build, last, so that its summary closes the output.
 ctest --test-dir build-test --output-on-failure -j"$jobs"

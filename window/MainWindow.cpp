@@ -259,6 +259,7 @@ void TForm1::EnsureHeld(std::unique_ptr<TWordList>& list, const TOpenDialog& dia
 
 void TForm1::ChooseFile(TOpenDialog& dialog, TWordList::TReading reading, QLineEdit& edit,
                         std::unique_ptr<TWordList>& list, TLabel& label) {
+  const TFreedMemoryRelease release;  // of the lists let go, and of the file dialog
   if (!dialog.Execute()) return;
   // The edit box names the chosen file from now on, also when loading it fails, as the
   // dialog, the view button and the next comparison do.
@@ -301,6 +302,7 @@ void TForm1::CompareFiles() {
 }
 
 void TForm1::Button6Click() {
+  const TFreedMemoryRelease release;  // of the lists and the text the append let go
   switch (build_.listKeeping) {
     case TListKeeping::kReleaseAfterComparison:
       return AddAndSaveToRememberedPath();

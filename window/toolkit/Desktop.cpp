@@ -7,6 +7,10 @@
 #include <QCursor>
 #include <QGuiApplication>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include "Encoding.h"
 
 namespace velmora {
@@ -18,5 +22,12 @@ void SetClipboardText(const std::string& text) {
 TWaitCursor::TWaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
 
 TWaitCursor::~TWaitCursor() { QGuiApplication::restoreOverrideCursor(); }
+
+TFreedMemoryRelease::~TFreedMemoryRelease() {
+#ifdef __GLIBC__
+  // Also hands back the free pages inside the heaps and arenas, not only those at their ends.
+  malloc_trim(0);
+#endif
+}
 
 }  // namespace velmora

@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmapCache>
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -46,6 +47,11 @@ bool TOpenDialog::Execute() {
   dialog.setSizeGripEnabled(true);
 
   const QString name = Seams().chooseFile(dialog);
+  // The pictures of the files and folders the dialog showed were scaled into Qt's pixmap
+  // cache under keys of icons that end with the dialog: no later paint finds them, and dialog
+  // after dialog they would fill the cache up to its limit (10 MB), a long session growing
+  // all the while. The window's own few pictures are scaled again when next painted.
+  QPixmapCache::clear();
   if (name.isEmpty()) return false;
   FileName = QDir::toNativeSeparators(name);
   return true;
