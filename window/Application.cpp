@@ -36,6 +36,19 @@ TSeams& Seams() {
   return seams;
 }
 
+void ActivateAfterDialog(QWidget* owner) {
+  if (!owner) return;
+  QWidget* window = owner->window();
+  if (window->isVisible()) window->activateWindow();
+}
+
+QWidget* DialogOwner() {
+  if (QWidget* active = QApplication::activeWindow()) return active;
+  for (QWidget* window : QApplication::topLevelWidgets())
+    if (window->isVisible() && window->windowType() == Qt::Window) return window;
+  return nullptr;
+}
+
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
 #ifndef _WIN32
   // The program stores nothing, yet Qt's own file dialog keeps its history and last folder
@@ -71,10 +84,12 @@ void TApplication::ShowException(std::exception_ptr error) noexcept {
 
 void TApplication::ShowErrorBox(const std::string& message) noexcept {
   try {
+    QWidget* owner = DialogOwner();
     QMessageBox box(QMessageBox::Critical, Title(), QString::fromLocal8Bit(WithFullStop(message)),
-                    QMessageBox::Ok, QApplication::activeWindow());
+                    QMessageBox::Ok, owner);
     box.setDefaultButton(QMessageBox::Ok);
     Seams().execDialog(box);
+    ActivateAfterDialog(owner);
   } catch (...) {
     // Nothing sensible is left to do when even the error box cannot be shown; the event loop
     // goes on.
@@ -91,10 +106,11 @@ bool TApplication::notify(QObject* receiver, QEvent* event) {
 }
 
 void ShowMessage(const QString& text) {
-  QMessageBox box(QMessageBox::NoIcon, TApplication::Title(), text, QMessageBox::Ok,
-                  QApplication::activeWindow());
+  QWidget* owner = DialogOwner();
+  QMessageBox box(QMessageBox::NoIcon, TApplication::Title(), text, QMessageBox::Ok, owner);
   box.setDefaultButton(QMessageBox::Ok);
   Seams().execDialog(box);
+  ActivateAfterDialog(owner);
 }
 
 }  // namespace velmora

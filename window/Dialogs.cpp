@@ -124,6 +124,7 @@ bool TOpenDialog::Execute() {
   dialog.setSizeGripEnabled(true);
 
   const QString name = Seams().chooseFile(dialog);
+  ActivateAfterDialog(owner_);
   if (name.isEmpty()) return false;
   FileName = QDir::toNativeSeparators(name);
   return true;
@@ -226,9 +227,12 @@ std::string InputBox(const std::string& caption, const std::string& prompt,
     return cut;
   };
   constexpr std::size_t kPromptEnd = TInputDialog::kLongestText / 16;
+  QWidget* owner = DialogOwner();
   TInputDialog dialog(TextToQString(caption), shown(prompt, kPromptEnd, kPromptEnd),
-                      shown(text, TInputDialog::kLongestText, 0), QApplication::activeWindow());
-  if (Seams().execDialog(dialog) != QDialog::Accepted) return text;
+                      shown(text, TInputDialog::kLongestText, 0), owner);
+  const int result = Seams().execDialog(dialog);
+  ActivateAfterDialog(owner);
+  if (result != QDialog::Accepted) return text;
   // A field the user left as it was gives the text back byte for byte, also when the field
   // could hold only its beginning.
   if (!dialog.Input()->isModified()) return text;
