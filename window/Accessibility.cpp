@@ -3,6 +3,7 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QApplication>
 #include <QItemSelectionModel>
 #include <QPersistentModelIndex>
 #include <QPointer>
@@ -65,8 +66,45 @@ QWidget* CounterOf(const QWidget& control) {
   return nullptr;
 }
 
-// A counter label: read out by its text, like any label, and related to the control it
-// counts for.
+// What a counter says when its count changes: a notification inside the counter, named by the
+// counter's text. Made once per counter, when assistive technology first asks for it.
+class TAccessibleCountNotice : public QAccessibleInterface {
+ public:
+  explicit TAccessibleCountNotice(TLabel* label) : label_(label) {}
+
+  bool isValid() const override { return label_; }
+  QObject* object() const override { return nullptr; }
+  QWindow* window() const override { return label_ ? label_->window()->windowHandle() : nullptr; }
+
+  QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+  QAccessibleInterface* parent() const override {
+    return QAccessible::queryAccessibleInterface(label_.data());
+  }
+  QAccessibleInterface* child(int) const override { return nullptr; }
+  int childCount() const override { return 0; }
+  int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+
+  QString text(QAccessible::Text t) const override {
+    return t == QAccessible::Name && label_ ? label_->text() : QString();
+  }
+  void setText(QAccessible::Text, const QString&) override {}
+  QRect rect() const override {
+    return label_ ? QRect(label_->mapToGlobal(QPoint(0, 0)), label_->size()) : QRect();
+  }
+  QAccessible::Role role() const override { return QAccessible::Notification; }
+  QAccessible::State state() const override {
+    QAccessible::State state;
+    state.readOnly = true;
+    if (!label_ || !label_->isVisible()) state.invisible = true;
+    return state;
+  }
+
+ private:
+  QPointer<TLabel> label_;
+};
+
+// A counter label: read out by its text, related to the control it counts for, and heard
+// when its count changes.
 //
 // Qt 6.4's relations know labels and the controls they name (Label, Labelled) and
 // controllers, nothing that describes a control. Each counter says "label for" its control,
@@ -75,9 +113,19 @@ QWidget* CounterOf(const QWidget& control) {
 // they read the description when the box takes the focus. The list does (TAccessibleCheckList):
 // the focus goes on to an entry at once, and of the list around it a screen reader reads its
 // label, not its description.
+//
+// A screen reader reads out a changed name or description only of the control it is on, and
+// the counters change while the user is on a button. What it reads out wherever the user is
+// is a notification that shows (AnnounceCount): each counter is a status bar with a
+// notification inside, whose role a screen reader leaves unsaid there, so that it says the
+// count and nothing else.
 class TAccessibleCounter : public QAccessibleWidget {
  public:
-  explicit TAccessibleCounter(TLabel* label) : QAccessibleWidget(label, QAccessible::StaticText) {}
+  explicit TAccessibleCounter(TLabel* label) : QAccessibleWidget(label, QAccessible::StatusBar) {}
+
+  ~TAccessibleCounter() override {
+    if (notice_) QAccessible::deleteAccessibleInterface(notice_);
+  }
 
   QString text(QAccessible::Text t) const override {
     if (t == QAccessible::Name && widget()->accessibleName().isEmpty())
@@ -91,6 +139,19 @@ class TAccessibleCounter : public QAccessibleWidget {
     return state;
   }
 
+  int childCount() const override { return isValid() ? 1 : 0; }
+  QAccessibleInterface* child(int index) const override {
+    if (index != 0 || !isValid()) return nullptr;
+    if (!notice_)
+      notice_ = QAccessible::registerAccessibleInterface(
+          new TAccessibleCountNotice(static_cast<TLabel*>(widget())));
+    return QAccessible::accessibleInterface(notice_);
+  }
+  int indexOfChild(const QAccessibleInterface* child) const override {
+    return child && notice_ && child == QAccessible::accessibleInterface(notice_) ? 0 : -1;
+  }
+  QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+
   QList<QPair<QAccessibleInterface*, QAccessible::Relation>> relations(
       QAccessible::Relation match) const override {
     auto relations = QAccessibleWidget::relations(match);
@@ -102,7 +163,38 @@ class TAccessibleCounter : public QAccessibleWidget {
     }
     return relations;
   }
+
+ private:
+  mutable QAccessible::Id notice_ = 0;
 };
+
+// Whether the keyboard focus lies on `control` or inside it.
+bool HasFocusIn(const QWidget& control) {
+  const QWidget* focus = QApplication::focusWidget();
+  return focus && (focus == &control || control.isAncestorOf(focus));
+}
+
+// Tells assistive technology the count of `label` once the handler that changed it is done:
+// however often the handler sets it, the count is announced once, as it stands at the end. Not
+// while the focus lies on the counted control: a screen reader there hears the change there
+// (the tick of the entry, the count as the label of the list the focus has just entered).
+void AnnounceCount(TLabel& label) {
+  static const char* const kPending = "velmoraCountPending";
+  if (!QAccessible::isActive() || label.property(kPending).toBool()) return;
+  label.setProperty(kPending, true);
+  QMetaObject::invokeMethod(
+      &label,
+      [&label] {
+        label.setProperty(kPending, false);
+        const QWidget* control = CountedControl(label);
+        if (!QAccessible::isActive() || !label.isVisible() || (control && HasFocusIn(*control)))
+          return;
+        QAccessibleEvent event(&label, QAccessible::ObjectShow);
+        event.setChild(0);
+        QAccessible::updateAccessibility(&event);
+      },
+      Qt::QueuedConnection);
+}
 
 // One entry of the result list: a tick box named by the entry's text.
 //
@@ -388,6 +480,7 @@ void SetAccessibleNames(QWidget& form) {
     };
     describe();
     QObject::connect(label, &TLabel::CaptionChanged, control, describe);
+    QObject::connect(label, &TLabel::CaptionChanged, label, [label] { AnnounceCount(*label); });
   }
 }
 
