@@ -11,6 +11,7 @@
 #include <QWindow>
 
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "CheckListBox.h"
@@ -174,26 +175,40 @@ bool HasFocusIn(const QWidget& control) {
   return focus && (focus == &control || control.isAncestorOf(focus));
 }
 
-// Tells assistive technology the count of `label` once the handler that changed it is done:
-// however often the handler sets it, the count is announced once, as it stands at the end. Not
-// while the focus lies on the counted control: a screen reader there hears the change there
-// (the tick of the entry, the count as the label of the list the focus has just entered).
+// Tells assistive technology the count of `label` once the handler that changed it is done
+// and the label's window is the active window: however often the handler sets it, the count
+// is announced once, as it stands then; and it comes after what a screen reader says about the
+// window when it becomes active again (after a file dialog), which would cut it off. Not while
+// the focus lies on the counted control: a screen reader there hears the change there (the
+// tick of the entry, the count as the label of the list the focus has just entered).
+constexpr const char* kCountPending = "velmoraCountPending";
+
+void DeliverCount(TLabel& label) {
+  if (label.isVisible() && QApplication::activeWindow() != label.window()) {
+    // Once more as soon as the window is active (and Qt has told of that).
+    auto waiting = std::make_shared<QMetaObject::Connection>();
+    *waiting =
+        QObject::connect(qApp, &QGuiApplication::focusWindowChanged, &label, [&label, waiting] {
+          if (QApplication::activeWindow() != label.window()) return;
+          QObject::disconnect(*waiting);
+          QMetaObject::invokeMethod(
+              &label, [&label] { DeliverCount(label); }, Qt::QueuedConnection);
+        });
+    return;
+  }
+  label.setProperty(kCountPending, false);
+  const QWidget* control = CountedControl(label);
+  if (!QAccessible::isActive() || !label.isVisible() || (control && HasFocusIn(*control))) return;
+  QAccessibleEvent event(&label, QAccessible::ObjectShow);
+  event.setChild(0);
+  QAccessible::updateAccessibility(&event);
+}
+
 void AnnounceCount(TLabel& label) {
-  static const char* const kPending = "velmoraCountPending";
-  if (!QAccessible::isActive() || label.property(kPending).toBool()) return;
-  label.setProperty(kPending, true);
+  if (!QAccessible::isActive() || label.property(kCountPending).toBool()) return;
+  label.setProperty(kCountPending, true);
   QMetaObject::invokeMethod(
-      &label,
-      [&label] {
-        label.setProperty(kPending, false);
-        const QWidget* control = CountedControl(label);
-        if (!QAccessible::isActive() || !label.isVisible() || (control && HasFocusIn(*control)))
-          return;
-        QAccessibleEvent event(&label, QAccessible::ObjectShow);
-        event.setChild(0);
-        QAccessible::updateAccessibility(&event);
-      },
-      Qt::QueuedConnection);
+      &label, [&label] { DeliverCount(label); }, Qt::QueuedConnection);
 }
 
 // One entry of the result list: a tick box named by the entry's text.

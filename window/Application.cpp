@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPointer>
 #include <QSettings>
 
 #include "Desktop.h"
@@ -38,8 +39,16 @@ TSeams& Seams() {
 
 void ActivateAfterDialog(QWidget* owner) {
   if (!owner) return;
-  QWidget* window = owner->window();
-  if (window->isVisible()) window->activateWindow();
+  // Once the handler that showed the dialog is done: a box it shows next (an error) has the
+  // focus until it closes, and then activates the window itself.
+  QPointer<QWidget> window = owner->window();
+  QMetaObject::invokeMethod(
+      window,
+      [window] {
+        if (window && window->isVisible() && !QApplication::activeModalWidget())
+          window->activateWindow();
+      },
+      Qt::QueuedConnection);
 }
 
 QWidget* DialogOwner() {

@@ -4,10 +4,11 @@
 
 Starts Orca (speech to no device: its debug log records what it would say), then the program,
 and walks the road of a typical use with the keyboard alone: Tab to "...", Space, the path
-typed into the file dialog, Return; the same for the file to compare; Tab to "Add and save",
-Space. After each file is loaded and after "Add and save", checks in Orca's log that each count
-that changed is spoken once, and after each file dialog, that Orca is back in the main window
-with a location in it (a key press there finds the window and a focused control). Prints the
+typed into the file dialog, Return (first a name that does not exist, whose error box is
+closed with Return, then the dictionary file); the same for the file to compare; Tab to "Add
+and save", Space. After each file is loaded and after "Add and save", checks in Orca's log that
+each count that changed is spoken once, and after each dialog, that Orca is back in the main
+window with a location in it (a key press there finds the window and a focused control). Prints the
 speech of each step; exits 1 on the first failed check.
 
 Orca writes its debug log to a terminal (script(1) gives it one), which makes it write each line
@@ -282,7 +283,7 @@ class Road:
             self.log.settle(since)
             self.report(since)
 
-    def choose_file(self, button, path, counts):
+    def choose_file(self, button, path, counts, error=None):
         self.tab_to(button)
         since = self.step("Space on %r, the file dialog" % button)
         key("space")
@@ -308,6 +309,18 @@ class Road:
         self.log.settle(self.log.mark())
         since = self.step("typed %s, Return" % os.path.basename(path))
         key("Return")
+        if error:
+            # The error box: Orca reads it, the user presses Return for its OK.
+            self.expect(self.log.wait_spoken(error, since, 15),
+                        "Orca did not read the error %r" % error)
+            self.log.settle(since)
+            self.report(since)
+            since = self.step("Return on the error box")
+            key("Return")
+            self.log.settle(since)
+            self.report(since)
+            self.expect_back_in_window("the error box")
+            return
         self.expect_counts(since, counts, "loading %s" % os.path.basename(path))
         self.expect_back_in_window("the file dialog of %r" % button)
 
@@ -328,6 +341,8 @@ class Road:
         self.log.settle(since)
         self.report(since)
 
+        self.choose_file("Choose dictionary file", os.path.join(self.work, "no such file.txt"),
+                         [], error="File not found.")
         self.choose_file("Choose dictionary file", dictionary, counts["dictionary"])
         self.choose_file("Choose file to compare", text, counts["compare"])
         self.tab_to("Add and save")

@@ -499,6 +499,19 @@ TEST_P(AccessibilityTest, ChangedCountsAreAnnouncedOnce) {
   Click(form->Button6);  // "Add and save"
   EXPECT_EQ(announced(), QStringList({"Label1: 3 items found", "Label3: 0 of 0 items selected"}));
 
+  // While another window is active (as while a file dialog is closing), the count waits
+  // until its window is active again: it comes after what is said about the window then.
+  QWidget other;
+  other.show();
+  other.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+  desktop.fileChoices.push_back(QStringFromPath(text));
+  Click(form->Button2);
+  EXPECT_EQ(announced(), QStringList());
+  form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+  EXPECT_EQ(announced(), QStringList({"Label2: 4 items found", "Label3: 2 of 2 items selected"}));
+
   QGuiApplicationPrivate::platformIntegration()->accessibility()->setActive(false);
   desktop.fileChoices.push_back(QStringFromPath(dictionary));
   Click(form->Button1);
