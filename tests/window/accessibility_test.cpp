@@ -426,11 +426,12 @@ TEST_P(AccessibilityTest, CountersDescribeTheControlsTheyCount) {
         related |= target == Accessible(row.control) && relation == QAccessible::Labelled;
       EXPECT_TRUE(related) << "label for " << row.name;
       // Only the list, whose entry takes the focus, is labelled by its counter: a screen
-      // reader reads the count for the list around the entry, and the edit boxes' names.
+      // reader reads the count for the list around the entry, and the edit boxes' names. An
+      // empty list takes the focus itself, and is read by its name and its description.
       bool labelled = false;
       for (const auto& [label, relation] : Accessible(row.control)->relations(QAccessible::Label))
         labelled |= label == Accessible(row.label) && relation == QAccessible::Label;
-      EXPECT_EQ(labelled, row.control == form->CheckListBox1);
+      EXPECT_EQ(labelled, row.control == form->CheckListBox1 && compared);
     }
   };
   check(false);
@@ -496,8 +497,13 @@ TEST_P(AccessibilityTest, ChangedCountsAreAnnouncedOnce) {
   ASSERT_EQ(Counter(), "1 of 3 items selected");
   EXPECT_EQ(announced(), QStringList());
 
-  Click(form->Button6);  // "Add and save"
-  EXPECT_EQ(announced(), QStringList({"Label1: 3 items found", "Label3: 0 of 0 items selected"}));
+  // "Add and save" puts the focus on the emptied list, which a screen reader reads with its
+  // description, "0 of 0 items selected. ...": the counter is not announced on top of it.
+  Click(form->Button6);
+  ASSERT_EQ(Focused(), "CheckListBox1");
+  EXPECT_TRUE(AccessibleText(form->CheckListBox1, QAccessible::Description)
+                  .startsWith("0 of 0 items selected"));
+  EXPECT_EQ(announced(), QStringList({"Label1: 3 items found"}));
 
   // While another window is active (as while a file dialog is closing), the count waits
   // until its window is active again: it comes after what is said about the window then.
