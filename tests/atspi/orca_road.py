@@ -92,7 +92,7 @@ class OrcaLog:
         return self.wait(lambda _: any(text in said for said in self.spoken(since)), since,
                          timeout)
 
-    def settle(self, since, quiet=1.5, timeout=20):
+    def settle(self, since, quiet=1.5, timeout=60):
         """Waits until Orca has logged nothing new for `quiet` seconds: it has dealt with every
         event so far."""
         end = time.monotonic() + timeout
@@ -112,7 +112,9 @@ def key(*keys):
 
 
 def type_text(text):
-    subprocess.run(["xdotool", "type", "--delay", "20", text], check=True)
+    # As fast as a person types: faster, the events of each character pile up in Orca's queue,
+    # which Orca then thins out (a "flood"), dropping events that are not about the focus.
+    subprocess.run(["xdotool", "type", "--delay", "100", text], check=True)
 
 
 def write_orca_settings(folder):
@@ -263,9 +265,18 @@ class Road:
         self.log.settle(since)
         said = self.log.spoken(since)
         self.report(since)
+        lines = self.log.lines[since:]
         for count in counts:
             times = sum(s.count(count) for s in said)
-            self.expect(times == 1, "after %s Orca said %r %d times, not once" % (what, count, times))
+            why = ""
+            if times == 0:
+                sent = any("showing for [notification | %s]" % count in line for line in lines)
+                pruned = any("Pruning event queue" in line for line in lines)
+                why = (" (the notification reached Orca%s)" %
+                       (", and Orca thinned out its queue" if pruned else "") if sent else
+                       " (no notification reached Orca)")
+            self.expect(times == 1, "after %s Orca said %r %d times, not once%s" %
+                        (what, count, times, why))
 
     def expect_back_in_window(self, what):
         window, location = self.location()
