@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPointer>
 
 #include "Desktop.h"
 #include "FileError.h"
@@ -36,6 +37,27 @@ TSeams& Seams() {
   return seams;
 }
 
+void ActivateAfterDialog(QWidget* owner) {
+  if (!owner) return;
+  // Once the handler that showed the dialog is done: a box it shows next (an error) has the
+  // focus until it closes, and then activates the window itself.
+  QPointer<QWidget> window = owner->window();
+  QMetaObject::invokeMethod(
+      window,
+      [window] {
+        if (window && window->isVisible() && !QApplication::activeModalWidget())
+          window->activateWindow();
+      },
+      Qt::QueuedConnection);
+}
+
+QWidget* DialogOwner() {
+  if (QWidget* active = QApplication::activeWindow()) return active;
+  for (QWidget* window : QApplication::topLevelWidgets())
+    if (window->isVisible() && window->windowType() == Qt::Window) return window;
+  return nullptr;
+}
+
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
   // The program stores nothing, not even Qt's own settings.
   StoreNoQtSettings();
@@ -65,10 +87,12 @@ void TApplication::ShowException(std::exception_ptr error) noexcept {
 
 void TApplication::ShowErrorBox(const std::string& message) noexcept {
   try {
+    QWidget* owner = DialogOwner();
     QMessageBox box(QMessageBox::Critical, Title(), QString::fromLocal8Bit(WithFullStop(message)),
-                    QMessageBox::Ok, QApplication::activeWindow());
+                    QMessageBox::Ok, owner);
     box.setDefaultButton(QMessageBox::Ok);
     Seams().execDialog(box);
+    ActivateAfterDialog(owner);
   } catch (...) {
     // Nothing sensible is left to do when even the error box cannot be shown; the event loop
     // goes on.
@@ -102,10 +126,12 @@ QString ShownMessageText(const QString& text) {
 }
 
 void ShowMessage(const QString& text) {
+  QWidget* owner = DialogOwner();
   QMessageBox box(QMessageBox::NoIcon, TApplication::Title(), ShownMessageText(text),
-                  QMessageBox::Ok, QApplication::activeWindow());
+                  QMessageBox::Ok, owner);
   box.setDefaultButton(QMessageBox::Ok);
   Seams().execDialog(box);
+  ActivateAfterDialog(owner);
 }
 
 }  // namespace velmora

@@ -52,6 +52,7 @@ bool TOpenDialog::Execute() {
   // after dialog they would fill the cache up to its limit (10 MB), a long session growing
   // all the while. The window's own few pictures are scaled again when next painted.
   QPixmapCache::clear();
+  ActivateAfterDialog(owner_);
   if (name.isEmpty()) return false;
   FileName = QDir::toNativeSeparators(name);
   return true;
@@ -154,9 +155,12 @@ std::string InputBox(const std::string& caption, const std::string& prompt,
     return cut;
   };
   constexpr std::size_t kPromptEnd = TInputDialog::kLongestText / 16;
+  QWidget* owner = DialogOwner();
   TInputDialog dialog(TextToQString(caption), shown(prompt, kPromptEnd, kPromptEnd),
-                      shown(text, TInputDialog::kLongestText, 0), QApplication::activeWindow());
-  if (Seams().execDialog(dialog) != QDialog::Accepted) return text;
+                      shown(text, TInputDialog::kLongestText, 0), owner);
+  const int result = Seams().execDialog(dialog);
+  ActivateAfterDialog(owner);
+  if (result != QDialog::Accepted) return text;
   // A field the user left as it was gives the text back byte for byte, also when the field
   // could hold only its beginning.
   if (!dialog.Input()->isModified()) return text;
