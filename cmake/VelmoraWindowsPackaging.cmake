@@ -3,11 +3,11 @@
 #
 # The install folder holds velmora.exe and velmora-0.5.exe at its top, the Qt DLLs and the
 # compiler's runtime DLLs beside them (copied at install time from what the programs and the
-# plugins import, cmake/VelmoraWindowsDeploy.cmake), the platforms\ and styles\ plugins, and
-# the licence texts. `cmake --install <build> --prefix dist --strip` makes the portable folder;
-# `cpack -G NSIS` the installer: a per-user install (no administrator rights) into
-# %LOCALAPPDATA%\Programs\Velmora with Start-menu shortcuts, an uninstaller and an entry in
-# "Apps and features".
+# plugins import, cmake/VelmoraWindowsDeploy.cmake), the platforms\ and styles\ plugins, Qt's
+# translations in translations\, and the licence texts. `cmake --install <build> --prefix
+# dist --strip` makes the portable folder; `cpack -G NSIS` the installer: a per-user install
+# (no administrator rights) into %LOCALAPPDATA%\Programs\Velmora with Start-menu shortcuts, an
+# uninstaller and an entry in "Apps and features".
 include_guard(GLOBAL)
 
 get_filename_component(VELMORA_QT_PREFIX "${Qt6_DIR}/../../.." ABSOLUTE)
@@ -28,6 +28,15 @@ if(MINGW AND CMAKE_OBJDUMP AND CMAKE_STRIP)
     endif()
   endforeach()
   list(REMOVE_DUPLICATES dirs)
+  # Qt's translations: those of the Qt build when it has them, else Debian's of the same Qt
+  # (qt6-translations-l10n), as a Qt for mingw-w64 built from Debian's qt6-base has none.
+  if(EXISTS "${VELMORA_QT_PREFIX}/translations/qtbase_de.qm")
+    set(translations "${VELMORA_QT_PREFIX}/translations")
+  else()
+    set(translations /usr/share/qt6/translations)
+  endif()
+  set(VELMORA_QT_TRANSLATIONS "${translations}"
+      CACHE PATH "The folder of the Qt translations (qtbase_*.qm) for the Windows folder")
   set(bindir "${CMAKE_INSTALL_BINDIR}")
   install(CODE "
     set(VELMORA_DEPLOY_DESTINATION \"${bindir}\")
@@ -35,7 +44,8 @@ if(MINGW AND CMAKE_OBJDUMP AND CMAKE_STRIP)
     set(VELMORA_DEPLOY_MODULES \"${bindir}/platforms/qwindows.dll;${bindir}/styles/qwindowsvistastyle.dll\")
     set(VELMORA_DEPLOY_DIRECTORIES \"${dirs}\")
     set(VELMORA_DEPLOY_OBJDUMP \"${CMAKE_OBJDUMP}\")
-    set(VELMORA_DEPLOY_STRIP \"${CMAKE_STRIP}\")")
+    set(VELMORA_DEPLOY_STRIP \"${CMAKE_STRIP}\")
+    set(VELMORA_DEPLOY_TRANSLATIONS \"${VELMORA_QT_TRANSLATIONS}\")")
   install(SCRIPT ${CMAKE_CURRENT_LIST_DIR}/VelmoraWindowsDeploy.cmake)
 endif()
 

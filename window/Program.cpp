@@ -23,10 +23,13 @@ bool InstallQtTranslations(QApplication& app) {
   // The window keeps its layout in every language, a right-to-left one too: only Qt's words
   // are translated, and Velmora's own texts are English.
   QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+  // Qt's base module's own file (qtbase_de.qm), or the one windeployqt merges Qt's into
+  // (qt_de.qm).
   auto* translator = new QTranslator(&app);
   for (const QString& folder : folders)
-    if (translator->load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"), folder))
-      return QCoreApplication::installTranslator(translator);
+    for (const QString& name : {QStringLiteral("qtbase"), QStringLiteral("qt")})
+      if (translator->load(QLocale(), name, QStringLiteral("_"), folder))
+        return QCoreApplication::installTranslator(translator);
   delete translator;
   return false;
 }
