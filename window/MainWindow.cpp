@@ -12,6 +12,7 @@
 #include "Application.h"
 #include "Desktop.h"
 #include "Encoding.h"
+#include "EntryHint.h"
 #include "FileDrop.h"
 
 namespace velmora {
@@ -43,12 +44,6 @@ void ShowChosenPath(QLineEdit& edit, const QString& path) {
 }
 
 }  // namespace
-
-void TLabel::SetCaption(const QString& caption) {
-  setText(caption);
-  adjustSize();
-  emit CaptionChanged();
-}
 
 TForm1::TForm1(TFormBuild build, QWidget* parent)
     : QWidget(parent), OpenDialog1(this), OpenDialog2(this), build_(std::move(build)) {
@@ -100,6 +95,7 @@ void TForm1::CreateControls() {
   BitBtn2 = named(new TBitBtn(GroupBox2), "BitBtn2");
   Label2 = named(new TLabel(GroupBox2), "Label2");
   CheckListBox1 = named(new TCheckListBox(this), "CheckListBox1");
+  CheckListBox1->Model()->SetHintMaker(EntryHint);
   Button3 = named(new QPushButton(this), "Button3");
   Button4 = named(new QPushButton(this), "Button4");
   Button5 = named(new QPushButton(this), "Button5");

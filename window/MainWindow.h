@@ -10,7 +10,6 @@
 #pragma once
 
 #include <QGroupBox>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QWidget>
@@ -20,29 +19,11 @@
 
 #include "Builds.h"
 #include "CheckListBox.h"
+#include "Controls.h"
 #include "Dialogs.h"
 #include "WordUnit.h"
 
 namespace velmora {
-
-// A label that always shows its whole text.
-class TLabel : public QLabel {
-  Q_OBJECT
- public:
-  using QLabel::QLabel;
-  void SetCaption(const QString& caption);
-
- signals:
-  // SetCaption put a new text (what the counted control's accessible description follows).
-  void CaptionChanged();
-};
-
-// A push button that shows a picture instead of a text.
-class TBitBtn : public QPushButton {
-  Q_OBJECT
- public:
-  using QPushButton::QPushButton;
-};
 
 class TForm1 : public QWidget {
   Q_OBJECT

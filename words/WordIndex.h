@@ -220,8 +220,8 @@ class WordIndex {
   // Up to this shard size, the home of a slot follows from the hash bits that its tag keeps.
   static constexpr std::size_t kTagHomeLimit = std::size_t{1} << (24 - kShardBits);
 
-  // The tag keeps hash bits 40 to 63: the lowest four of them choose the shard, the others
-  // are the low bits of the home, so that a shard can grow without the words.
+  // The tag keeps hash bits 40 to 63: the lowest kShardBits of them choose the shard, the
+  // others are the low bits of the home, so that a shard can grow without the words.
   static std::size_t ShardOf(std::uint64_t hash) {
     return static_cast<std::size_t>(hash >> 40) & (kShards - 1);
   }

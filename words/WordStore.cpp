@@ -66,11 +66,20 @@ void* AllocateZeroed(std::size_t bytes) {
   return p;
 }
 
+#ifdef VELMORA_WORDS_MMAP
+namespace {
+// The block at p of `bytes` bytes, copied into a fresh block of `newBytes` and freed.
+void* Moved(void* p, std::size_t bytes, std::size_t newBytes) {
+  void* fresh = AllocateZeroed(newBytes);
+  std::memcpy(fresh, p, bytes < newBytes ? bytes : newBytes);
+  Free(p, bytes);
+  return fresh;
+}
+}  // namespace
+#endif
+
 void* Resize(void* p, std::size_t bytes, std::size_t newBytes) {
-  if (p == nullptr || bytes == 0) {
-    void* fresh = AllocateZeroed(newBytes);
-    return fresh;
-  }
+  if (p == nullptr || bytes == 0) return AllocateZeroed(newBytes);
 #ifdef VELMORA_WORDS_MMAP
   if (IsLarge(bytes) && IsLarge(newBytes)) {
     const std::size_t length = PageRounded(bytes);
@@ -82,17 +91,9 @@ void* Resize(void* p, std::size_t bytes, std::size_t newBytes) {
       return moved;
     }
     // The pages could not be remapped: a fresh block and a copy do the same.
-    void* fresh = AllocateZeroed(newBytes);
-    std::memcpy(fresh, p, bytes < newBytes ? bytes : newBytes);
-    Free(p, bytes);
-    return fresh;
+    return Moved(p, bytes, newBytes);
   }
-  if (IsLarge(bytes) || IsLarge(newBytes)) {
-    void* fresh = AllocateZeroed(newBytes);
-    std::memcpy(fresh, p, bytes < newBytes ? bytes : newBytes);
-    Free(p, bytes);
-    return fresh;
-  }
+  if (IsLarge(bytes) || IsLarge(newBytes)) return Moved(p, bytes, newBytes);
 #endif
   void* resized = std::realloc(p, newBytes);
   if (resized == nullptr) throw std::bad_alloc();

@@ -165,9 +165,6 @@ class WordStore {
     const std::uint64_t begin = i == 0 ? 0 : ends_[i - 1];
     return std::string_view(bytes_.data() + begin, static_cast<std::size_t>(ends_[i] - begin));
   }
-  std::size_t SizeOf(std::size_t i) const {
-    return static_cast<std::size_t>(ends_[i] - (i == 0 ? 0 : ends_[i - 1]));
-  }
   // Hints to fetch where word i ends and starts, then (once that is there) its bytes.
   void PrefetchEnds(std::size_t i) const { Prefetch(&ends_[i == 0 ? 0 : i - 1]); }
   void PrefetchBytes(std::size_t i) const { Prefetch(bytes_.data() + (i == 0 ? 0 : ends_[i - 1])); }

@@ -20,8 +20,6 @@
 
 namespace velmora {
 
-class TReadFile;
-
 namespace detail {
 class WordIndex;
 }
@@ -86,10 +84,6 @@ class TWordList {
   void AppendToFile(const std::filesystem::path& fileName) const;
 
  private:
-  template <bool kCounting>
-  void ReadWords(TReadFile& file, std::uintmax_t fileBytes);
-  // Adds `word` unless it is there already; returns its position.
-  std::uint32_t AddHashed(std::string_view word, std::uint64_t hash);
   detail::WordIndex& CurrentIndex() const;
 
   detail::WordStore words_;

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "CheckListBox.h"
-#include "MainWindow.h"
+#include "Controls.h"
 
 namespace velmora {
 
@@ -103,6 +103,16 @@ class TAccessibleCounter : public QAccessibleWidget {
     return relations;
   }
 };
+
+// Tells assistive technology that the focus lies on the current entry of `list`, if it has
+// one: the entry whose tick the space bar toggles.
+void CurrentEntryFocused(TCheckListBox& list) {
+  const QModelIndex current = list.currentIndex();
+  if (!QAccessible::isActive() || !current.isValid()) return;
+  QAccessibleEvent event(&list, QAccessible::Focus);
+  event.setChild(current.row());
+  QAccessible::updateAccessibility(&event);
+}
 
 // One entry of the result list: a tick box named by the entry's text.
 //
@@ -210,6 +220,22 @@ class TAccessibleCheckList : public QAccessibleWidget, public QAccessibleTableIn
         QObject::connect(model, &QAbstractItemModel::rowsMoved, list, follow),
         QObject::connect(model, &QAbstractItemModel::modelReset, list, follow),
         QObject::connect(model, &QAbstractItemModel::layoutChanged, list, follow),
+        // Assistive technology hears of changed ticks and texts whichever way they change.
+        QObject::connect(model, &QAbstractItemModel::dataChanged, list,
+                         [this](const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                                const QList<int>& roles) {
+                           if (QAccessible::isActive())
+                             EntriesChanged(topLeft.row(), bottomRight.row(), roles);
+                         }),
+        // Qt tells assistive technology that the list has the focus once the list's focus
+        // event returns; the entry under the focus frame is told next, so that a screen
+        // reader is on the entry that the space bar ticks and hears its tick change.
+        QObject::connect(
+            list, &TCheckListBox::FocusEntered, list,
+            [list] {
+              if (list->hasFocus()) CurrentEntryFocused(*list);
+            },
+            Qt::QueuedConnection),
     };
   }
 
@@ -389,21 +415,6 @@ void SetAccessibleNames(QWidget& form) {
     describe();
     QObject::connect(label, &TLabel::CaptionChanged, control, describe);
   }
-}
-
-void NotifyEntriesChanged(TCheckListBox& list, int first, int last, const QList<int>& roles) {
-  if (!QAccessible::isActive()) return;
-  if (auto* accessible =
-          dynamic_cast<TAccessibleCheckList*>(QAccessible::queryAccessibleInterface(&list)))
-    accessible->EntriesChanged(first, last, roles);
-}
-
-void NotifyCurrentEntryFocused(TCheckListBox& list) {
-  const QModelIndex current = list.currentIndex();
-  if (!QAccessible::isActive() || !current.isValid()) return;
-  QAccessibleEvent event(&list, QAccessible::Focus);
-  event.setChild(current.row());
-  QAccessible::updateAccessibility(&event);
 }
 
 }  // namespace velmora

@@ -50,6 +50,13 @@ class TCheckListModel : public QAbstractListModel {
   void SetOccurrences(std::vector<TOccurrence> occurrences, std::filesystem::path source);
   // The word entry `row` was found as: its text, unless that was edited.
   const std::string& FoundAs(int row) const;
+  // Makes an entry's hint from its text, the word it was found as, where that occurs and the
+  // file it occurs in; empty for no hint.
+  using THintMaker = QString (*)(const std::string& text, const std::string& foundAs,
+                                 const TOccurrence& occurrence,
+                                 const std::filesystem::path& source);
+  // What makes the entries' hints; without one the entries have none.
+  void SetHintMaker(THintMaker hint) { hint_ = hint; }
 
   int rowCount(const QModelIndex& parent = {}) const override;
   QVariant data(const QModelIndex& index, int role) const override;
@@ -68,6 +75,7 @@ class TCheckListModel : public QAbstractListModel {
   std::vector<TOccurrence> occurrences_;  // empty, or one per entry
   std::filesystem::path source_;
   std::vector<std::string> foundAs_;  // the texts that edited entries were found as
+  THintMaker hint_ = nullptr;
 };
 
 // Draws the entries in rows of a fixed height, each as wide as the list, long texts elided.
@@ -119,6 +127,8 @@ class TCheckListBox : public QListView, public TResultList {
   void Click();
   void DblClick();
   void KeyDown(int key);
+  // The list took the focus (for assistive technology, which then names the current entry).
+  void FocusEntered();
 
  protected:
   void focusInEvent(QFocusEvent* event) override;

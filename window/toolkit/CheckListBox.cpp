@@ -4,9 +4,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
-#include "Accessibility.h"
 #include "Encoding.h"
-#include "EntryHint.h"
 
 namespace velmora {
 
@@ -127,9 +125,9 @@ QVariant TCheckListModel::data(const QModelIndex& index, int role) const {
     case Qt::CheckStateRole:
       return static_cast<int>(entry.checked ? Qt::Checked : Qt::Unchecked);
     case Qt::ToolTipRole: {
-      if (occurrences_.empty()) return {};
+      if (occurrences_.empty() || !hint_) return {};
       const QString hint =
-          EntryHint(entry.text, FoundAs(index.row()), occurrences_[index.row()], source_);
+          hint_(entry.text, FoundAs(index.row()), occurrences_[index.row()], source_);
       return hint.isEmpty() ? QVariant() : QVariant(hint);
     }
     default:
@@ -235,15 +233,7 @@ QRect TCheckListBox::CheckBoxRect(int index) const {
 
 void TCheckListBox::focusInEvent(QFocusEvent* event) {
   QListView::focusInEvent(event);
-  // Qt tells assistive technology that the list has the focus once this returns; the entry
-  // under the focus frame is told next, so that a screen reader is on the entry that the
-  // space bar ticks and hears its tick change.
-  QMetaObject::invokeMethod(
-      this,
-      [this] {
-        if (hasFocus()) NotifyCurrentEntryFocused(*this);
-      },
-      Qt::QueuedConnection);
+  emit FocusEntered();
 }
 
 void TCheckListBox::keyPressEvent(QKeyEvent* event) {
@@ -294,8 +284,6 @@ void TCheckListBox::mouseDoubleClickEvent(QMouseEvent* event) {
 
 void TCheckListBox::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
                                 const QList<int>& roles) {
-  // Assistive technology hears of changed ticks and texts whichever way the view repaints.
-  NotifyEntriesChanged(*this, topLeft.row(), bottomRight.row(), roles);
   // A tick never changes the size of a row, yet QListView lays out every row again on any
   // change of data, and for a range of rows the item view looks at each row's rectangle:
   // with a million entries either costs more than the tick itself. Repainting is all a
