@@ -64,7 +64,7 @@ chroot "$build" /bin/bash -euo pipefail -c '
   useradd --create-home builder
   chown -R builder /tmp/src
   if ! su builder -c "cd /tmp/src && dpkg-source -x *.dsc velmora && cd velmora &&
-      dpkg-buildpackage -us -uc -b -j'"$(nproc)"'" >/tmp/src/build.log 2>&1; then
+      dpkg-buildpackage -us -uc -b -j'"${JOBS:-$(nproc)}"'" >/tmp/src/build.log 2>&1; then
     tail -n 60 /tmp/src/build.log >&2
     echo "clean-install-test: dpkg-buildpackage failed in the fresh Debian 12" >&2
     exit 1
