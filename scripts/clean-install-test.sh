@@ -52,6 +52,7 @@ debootstrap --variant=minbase bookworm "$root" "$mirror" >"$root.log" 2>&1 ||
   { cat "$root.log" >&2; rm -f "$root.log"; exit 1; }
 rm -f "$root.log"
 cp -a "$root/." "$build/"
+chmod 755 "$root" "$build"  # mktemp's folders are the trees' / and open to root only
 mkdir -p "$build/tmp/src"
 cp "$dsc" build-pkg/deb/velmora_*.orig.tar.* build-pkg/deb/velmora_*.debian.tar.* "$build/tmp/src/"
 mount --bind /proc "$build/proc"
