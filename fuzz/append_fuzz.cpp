@@ -2,7 +2,7 @@
 // Arbitrary result lists (entries of any bytes, ticked or not) appended to a file of
 // arbitrary content, up to three times in a row. After each append the file must be the same
 // file (not a new one put in its place); the old content must be an untouched prefix of it
-// (only a last byte 26, the old end-of-file mark, gives way to the first appended byte); the
+// (only a last byte 26, the old end-of-file mark, gives way to a space); the
 // file must hold exactly the old content, then a space and the text of each slot; and
 // reading it again must give the words of exactly that text.
 #include <fuzzer/FuzzedDataProvider.h>

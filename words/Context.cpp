@@ -13,7 +13,7 @@ bool IsWordByte(char c) { return velmora::IsWordByte(static_cast<unsigned char>(
 
 char Folded(char c) { return static_cast<char>(kWordByte[static_cast<unsigned char>(c)]); }
 
-bool EndsLine(char c) { return c == '\n' || c == '\r' || c == 26; }
+bool EndsLine(char c) { return c == '\n' || c == '\r' || c == kEndMark; }
 
 bool IsBlank(char c) { return static_cast<unsigned char>(c) <= ' ' || c == 127; }
 

@@ -23,6 +23,10 @@ inline constexpr std::array<unsigned char, 256> kWordByte = [] {
   return fold;
 }();
 
+// The end mark: a text ends just before its first byte 26 (Ctrl+Z, an old end-of-file mark);
+// nothing after it is read, now or later.
+inline constexpr char kEndMark = 26;
+
 constexpr bool IsWordByte(unsigned char c) { return kWordByte[c] != 0; }
 
 }  // namespace velmora

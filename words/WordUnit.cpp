@@ -168,8 +168,9 @@ void TWordList::FillCheckList(TResultList& list) const {
 
 void TWordList::AppendToFile(const std::filesystem::path& fileName) const {
   TAppendFile file(fileName);
-  // Room for all of it first, so that a disk too full for the whole append is reported
-  // before a word is written, rather than after a word cut in two.
+  // Room for all of it first, so that a disk too full for the whole append, or a file size
+  // limit it would pass, is reported before a word is written, rather than after a word cut
+  // in two.
   file.Reserve(static_cast<std::uint64_t>(words_.size()) + words_.ByteCount());
   // Slots are written in batches; each is a space followed by the slot's bytes.
   constexpr std::size_t kBatch = 1 << 16;

@@ -80,11 +80,11 @@ inline void ReferenceRemove(Words& words, const std::string& word) {
 }
 
 // What appending `slots` to a file that held `old` leaves in it: a space before every slot
-// and nothing else; a last byte 26 of the old content is replaced by the first appended byte
-// (an earlier one stays). With no slots nothing is written and the file stays as it was.
+// and nothing else; a last byte 26 of the old content becomes a space (an earlier one stays).
+// With no slots nothing is written and the file stays as it was.
 inline std::string ReferenceAppend(std::string old, const Words& slots) {
   if (slots.empty()) return old;
-  if (!old.empty() && old.back() == 26) old.pop_back();
+  if (!old.empty() && old.back() == 26) old.back() = ' ';
   for (const auto& slot : slots) {
     old += ' ';
     old += slot;

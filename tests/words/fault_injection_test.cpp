@@ -6,11 +6,13 @@
 // rely on: what was written stays, nothing else is touched, nothing stays open.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <sched.h>
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <functional>
@@ -126,7 +128,7 @@ TEST_F(FaultInjectionTest, WriteFailingPartWayKeepsWhatWasWritten) {
       {"quota exceeded", "known\n", 200, EDQUOT},
       {"device error", "known", 100000, EIO},
       {"end mark untouched when nothing is written", "old\x1a", 0, ENOSPC},
-      {"end mark replaced by what was written", "old\x1a", 3, ENOSPC},
+      {"end mark a space before what was written", "old\x1a", 3, ENOSPC},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
@@ -137,9 +139,14 @@ TEST_F(FaultInjectionTest, WriteFailingPartWayKeepsWhatWasWritten) {
     ScopedFaults faults(file, plan);
     EXPECT_FILE_ERROR(entries->AppendToFile(file), kDiskFull, "Disk full");
     EXPECT_EQ(faults.counts().closes, 1) << "the file is closed after the failure";
+    // A final 26 becomes a space first, by a write of its own.
     std::string expected = row.old;
-    if (row.after > 0 && expected.back() == 26) expected.pop_back();
-    expected += appended.substr(0, row.after);
+    std::size_t written = row.after;
+    if (written > 0 && expected.back() == 26) {
+      expected.back() = ' ';
+      --written;
+    }
+    expected += appended.substr(0, written);
     EXPECT_EQ(ReadBytes(file), expected) << "every byte before the failure stays, nothing after";
     EXPECT_EQ(entries->Count(), 20000) << "the list is unchanged";
   }
@@ -247,6 +254,83 @@ TEST_F(FaultInjectionTest, FileThatShrinksWhileBeingReadGivesNoList) {
   EXPECT_EQ(list, nullptr);
   EXPECT_EQ(faults.counts().bytesRead, std::size_t{2 << 20});
   EXPECT_EQ(faults.counts().closes, 1);
+}
+
+// Another program appends to the file all the time it is read: after every read of it, more
+// words than were just read. The reading ends at the size the file had when it was opened, with
+// the words up to there; the words appended since are left for the next reading.
+TEST_F(FaultInjectionTest, FileThatGrowsWhileBeingReadIsReadUpToItsSizeAtOpening) {
+  const std::string text = ManyWords(1 << 20);
+  auto file = dir.Write("dictionary.txt", text);
+  const int writer = ::open(file.c_str(), O_WRONLY | O_APPEND);
+  ASSERT_GE(writer, 0);
+  std::string more;
+  for (int i = 0; more.size() < (128 << 10); ++i) {
+    more += " grow";
+    for (int n = i; n > 0; n /= 26) more += static_cast<char>('a' + n % 26);
+  }
+  int appends = 0;
+  constexpr int kMostAppends = 512;  // 64 MiB: an end to a reading that would not stop
+  FaultPlan plan;
+  plan.afterRead = [&](std::size_t) {
+    if (appends<kMostAppends&& ::write(writer, more.data(), more.size())> 0) ++appends;
+  };
+  std::unique_ptr<TWordList> list;
+  {
+    ScopedFaults faults(file, plan);
+    list = TWordList::CreateFromFile(file);
+    EXPECT_EQ(faults.counts().bytesRead, text.size()) << "read up to the size at opening";
+  }
+  EXPECT_LT(appends, kMostAppends) << "the reading went on while the file grew";
+  EXPECT_EQ(list->Words(), ReferenceExtract(text));
+  // The next reading takes what was appended.
+  EXPECT_TRUE(TWordList::CreateFromFile(file)->Contains("growb"));
+  ::close(writer);
+}
+
+// The bytes the file system holds for `file` beyond its end (room reserved and not written),
+// as du counts them against the size.
+std::uint64_t RoomBeyondTheEnd(const std::filesystem::path& file) {
+  struct stat st {};
+  if (::stat(file.c_str(), &st) != 0) return 0;
+  const auto block = static_cast<std::uint64_t>(st.st_blksize);
+  const std::uint64_t used = (static_cast<std::uint64_t>(st.st_size) + block - 1) / block * block;
+  const std::uint64_t held = static_cast<std::uint64_t>(st.st_blocks) * 512;
+  return held > used ? held - used : 0;
+}
+
+// An append that fails after its room was reserved gives back what it did not write, and so
+// does one that ends well; what was written stays.
+TEST_F(FaultInjectionTest, AppendGivesBackTheRoomItReservedAndDidNotWrite) {
+  auto entries = TickedEntries(200000);  // about 2 MB
+  const std::string appended = ReferenceAppend("", entries->Words());
+  const struct {
+    const char* name;
+    std::size_t after;  // bytes written before the writes fail
+    int err;
+  } rows[] = {
+      {"device error part-way", 100000, EIO},
+      {"no space part-way", 70000, ENOSPC},
+      {"whole append", FaultPlan::kNever, 0},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    auto file = dir.Write("dictionary.txt", "known");
+    FaultPlan plan;
+    plan.writeFailsAfter = row.after;
+    plan.writeErrno = row.err;
+    {
+      ScopedFaults faults(file, plan);
+      if (row.err != 0)
+        EXPECT_THROW(entries->AppendToFile(file), FileError);
+      else
+        EXPECT_NO_THROW(entries->AppendToFile(file));
+      EXPECT_EQ(faults.counts().reserves, 1);
+    }
+    const std::size_t written = std::min(row.after, appended.size());
+    EXPECT_EQ(ReadBytes(file), "known" + appended.substr(0, written));
+    EXPECT_EQ(RoomBeyondTheEnd(file), 0u) << "room kept beyond the end";
+  }
 }
 
 // The dictionary file changes between reading it and appending to it. Every row runs in a

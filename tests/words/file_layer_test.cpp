@@ -17,6 +17,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -286,26 +287,90 @@ TEST_F(FileLayerTest, DiskTooFullForTheWholeAppendWritesNothing) {
   }
 }
 
-TEST_F(FileLayerTest, DiskFullPartWayKeepsWhatWasWritten) {
-  // A file size limit makes the write fail part-way, as a full disk does.
-  auto file = dir.Write("known.txt", "known");
-  const std::size_t limit = 100000;
-  int result = RunInChild([&] {
-    ::signal(SIGXFSZ, SIG_IGN);
-    rlimit fsize{limit, limit};
-    if (::setrlimit(RLIMIT_FSIZE, &fsize) != 0) return 200;
-    TWordList list;
-    for (int i = 0; i < 50000; ++i) list.Add("word" + std::to_string(i));
-    return ThrowsFileError(
-               "appending", [&] { list.AppendToFile(file); }, kDiskFull, "Disk full")
-               ? 0
-               : 1;
-  });
-  if (result == 200) GTEST_SKIP() << "cannot lower RLIMIT_FSIZE here";
-  EXPECT_EQ(result, 0);
-  std::string after = ReadBytes(file);
-  EXPECT_EQ(after.size(), limit) << "every byte up to the limit was written";
-  EXPECT_EQ(after.substr(0, 17), "known word0 word1");
+// The bytes the file system holds for `file` beyond its end (room reserved and not written),
+// as du counts them against the size.
+std::uint64_t RoomBeyondTheEnd(const std::filesystem::path& file) {
+  struct stat st {};
+  if (::stat(file.c_str(), &st) != 0) return 0;
+  const auto block = static_cast<std::uint64_t>(st.st_blksize);
+  const std::uint64_t used = (static_cast<std::uint64_t>(st.st_size) + block - 1) / block * block;
+  const std::uint64_t held = static_cast<std::uint64_t>(st.st_blocks) * 512;
+  return held > used ? held - used : 0;
+}
+
+// A list of `count` words; `bytes`: the number of bytes appending it writes.
+std::unique_ptr<TWordList> NumberedWords(int count, std::size_t& bytes) {
+  auto list = std::make_unique<TWordList>();
+  bytes = 0;
+  for (int i = 0; i < count; ++i) {
+    list->Add("word" + std::to_string(i));
+    bytes += 1 + list->Word(i).size();
+  }
+  return list;
+}
+
+// A file size limit (ulimit -f) that the append would pass: Disk full before the first byte,
+// as for a full disk, and no room kept for it; a limit the append just reaches lets it in
+// whole.
+TEST_F(FileLayerTest, FileSizeLimitTooSmallForTheWholeAppendWritesNothing) {
+  const std::string old = "known";
+  for (const std::size_t short_by : {std::size_t{1}, std::size_t{0}}) {
+    SCOPED_TRACE(short_by == 0 ? "limit just reached" : "limit one byte short");
+    auto file = dir.Write("known.txt", old);
+    int result = RunInChild([&] {
+      // As the programs do: the limit then fails the write instead of ending the process.
+      ::signal(SIGXFSZ, SIG_IGN);
+      std::size_t bytes = 0;
+      auto list = NumberedWords(50000, bytes);
+      const rlim_t limit = old.size() + bytes - short_by;
+      rlimit fsize{limit, limit};
+      if (::setrlimit(RLIMIT_FSIZE, &fsize) != 0) return 200;
+      if (short_by == 0) {
+        list->AppendToFile(file);
+        return ReadBytes(file).size() == old.size() + bytes ? 0 : 4;
+      }
+      if (!ThrowsFileError(
+              "appending", [&] { list->AppendToFile(file); }, kDiskFull, "Disk full"))
+        return 1;
+      if (ReadBytes(file) != old) return 2;
+      return RoomBeyondTheEnd(file) == 0 ? 0 : 3;
+    });
+    if (result == 200) GTEST_SKIP() << "cannot lower RLIMIT_FSIZE here";
+    EXPECT_EQ(result, 0) << "1: no Disk full, 2: bytes written, 3: room kept beyond the end, "
+                            "4: the append was not whole";
+  }
+}
+
+// Room reserved beyond the end and not written, as an append killed part-way leaves it: the
+// next append gives it back, unless another program has the file open, which could be
+// appending to it at that moment.
+TEST_F(FileLayerTest, RoomLeftBeyondTheEndIsGivenBackWhileNoOneElseHasTheFileOpen) {
+  for (const bool openElsewhere : {false, true}) {
+    SCOPED_TRACE(openElsewhere ? "open elsewhere" : "open nowhere else");
+    auto file = dir.Write("known.txt", "known");
+    {
+      const int fd = ::open(file.c_str(), O_RDWR);
+      ASSERT_GE(fd, 0);
+      const bool reserved = ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 5, 8 << 20) == 0;
+      const bool leased = ::fcntl(fd, F_SETLEASE, F_WRLCK) == 0;
+      ::fcntl(fd, F_SETLEASE, F_UNLCK);
+      ::close(fd);
+      if (!reserved || !leased)
+        GTEST_SKIP() << "this file system cannot reserve room or grant write leases";
+    }
+    ASSERT_GT(RoomBeyondTheEnd(file), std::uint64_t{4 << 20});
+    const int other = openElsewhere ? ::open(file.c_str(), O_WRONLY | O_APPEND) : -1;
+    std::size_t bytes = 0;
+    NumberedWords(1000, bytes)->AppendToFile(file);
+    EXPECT_EQ(ReadBytes(file).substr(0, 17), "known word0 word1");
+    EXPECT_EQ(ReadBytes(file).size(), 5 + bytes);
+    if (openElsewhere) {
+      EXPECT_GT(RoomBeyondTheEnd(file), std::uint64_t{4 << 20}) << "nothing is cut while open";
+      ::close(other);
+    } else {
+      EXPECT_EQ(RoomBeyondTheEnd(file), 0u);
+    }
+  }
 }
 
 TEST_F(FileLayerTest, FileThatShrinksWhileBeingRead) {

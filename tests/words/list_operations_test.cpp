@@ -162,27 +162,27 @@ TEST_P(AppendTest, WritesASpaceBeforeEverySlotAndNothingElse) {
 
 INSTANTIATE_TEST_SUITE_P(
     Format, AppendTest,
-    ::testing::Values(AppendCase{"UntickedSlotsKeepTheirSpace",
-                                 "known words",
-                                 {{"alpha", true}, {"beta", false}, {"gamma", true}},
-                                 3,
-                                 "known words alpha  gamma"},
-                      AppendCase{"OnlyTheSecondTicked",
-                                 "x\n",
-                                 {{"a", false}, {"bee", true}, {"c", false}},
-                                 3,
-                                 "x\n  bee "},
-                      AppendCase{"NoEntriesWritesNothing", "keep\r\n", {}, 0, "keep\r\n"},
-                      AppendCase{"EditedTextAsTyped", "", {{"Two Words", true}}, 1, " Two Words"},
-                      AppendCase{
-                          "EndMarkAtTheEndIsReplaced", "old\x1a", {{"new", true}}, 1, "old new"},
-                      AppendCase{"EndMarkEarlierStays",
-                                 "a\x1a"
-                                 "b",
-                                 {{"new", true}},
-                                 1,
-                                 "a\x1a"
-                                 "b new"}),
+    ::testing::Values(
+        AppendCase{"UntickedSlotsKeepTheirSpace",
+                   "known words",
+                   {{"alpha", true}, {"beta", false}, {"gamma", true}},
+                   3,
+                   "known words alpha  gamma"},
+        AppendCase{"OnlyTheSecondTicked",
+                   "x\n",
+                   {{"a", false}, {"bee", true}, {"c", false}},
+                   3,
+                   "x\n  bee "},
+        AppendCase{"NoEntriesWritesNothing", "keep\r\n", {}, 0, "keep\r\n"},
+        AppendCase{"EditedTextAsTyped", "", {{"Two Words", true}}, 1, " Two Words"},
+        AppendCase{"EndMarkAtTheEndBecomesASpace", "old\x1a", {{"new", true}}, 1, "old  new"},
+        AppendCase{"EndMarkEarlierStays",
+                   "a\x1a"
+                   "b",
+                   {{"new", true}},
+                   1,
+                   "a\x1a"
+                   "b new"}),
     [](const ::testing::TestParamInfo<AppendCase>& info) { return info.param.name; });
 
 TEST(Append, AppendedWordsAreReadBackNextTime) {
@@ -217,8 +217,7 @@ TEST(Append, BytesAnotherProgramAppendsMeanwhileAreKept) {
     const char* after;
   } rows[] = {
       {"plain end", "known", "known theirs ours"},
-      // The mark gives way to the first byte; their bytes follow it, and the whole text
-      // follows them.
+      // The mark becomes a space; their bytes follow it, and the whole text follows them.
       {"end mark", "known\x1a", "known  theirs ours"},
   };
   for (const auto& row : rows) {
@@ -234,6 +233,75 @@ TEST(Append, BytesAnotherProgramAppendsMeanwhileAreKept) {
     append.Close();
     EXPECT_EQ(testing::ReadBytes(file), row.after);
   }
+}
+
+// A final 26 that another program turns into another byte after the file was opened for
+// appending, but before the first write, is that program's byte now: it stays as it is.
+TEST(Append, EndMarkChangedMeanwhileByAnotherProgramIsKept) {
+  const struct {
+    const char* name;
+    const char* theirs;  // appended by the other program after changing the byte
+    const char* after;
+  } rows[] = {
+      {"byte changed", "", "oldX ours"},
+      {"byte changed and text appended", " theirs", "oldX theirs ours"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    TempDir dir;
+    auto file = dir.Write("known.txt", "old\x1a");
+    TAppendFile append(file);
+    {
+      const int other = ::open(file.c_str(), O_WRONLY);
+      ASSERT_GE(other, 0);
+      ASSERT_EQ(::pwrite(other, "X", 1, 3), 1);
+      const std::string theirs = row.theirs;
+      ASSERT_EQ(::pwrite(other, theirs.data(), theirs.size(), 4),
+                static_cast<ssize_t>(theirs.size()));
+      ::close(other);
+    }
+    append.Write(" ours", 5);
+    append.Close();
+    EXPECT_EQ(testing::ReadBytes(file), row.after);
+  }
+}
+
+// Two appends of this program to one file run one after the other: one that starts while
+// another is under way waits for it to end, and its text follows the other's whole.
+TEST(Append, AnAppendWaitsForTheOneUnderWay) {
+  TempDir dir;
+  auto file = dir.Write("known.txt", "known\x1a");
+  int started[2];
+  ASSERT_EQ(::pipe(started), 0);
+  const pid_t first = ::fork();
+  ASSERT_GE(first, 0);
+  if (first == 0) {
+    ::close(started[0]);
+    int result = 1;
+    try {
+      TAppendFile append(file);
+      result = ::write(started[1], "!", 1) == 1 ? 0 : 2;
+      // Under way for a while, in two writes with a pause between them.
+      ::usleep(200000);
+      append.Write(" first", 6);
+      ::usleep(100000);
+      append.Write(" whole", 6);
+      append.Close();
+    } catch (...) {
+      result = 3;
+    }
+    ::_exit(result);
+  }
+  ::close(started[1]);
+  char byte = 0;
+  ASSERT_EQ(::read(started[0], &byte, 1), 1) << "the first append did not start";
+  ::close(started[0]);
+  ListOf({"second"})->AppendToFile(file);
+  int status = 0;
+  ASSERT_EQ(::waitpid(first, &status, 0), first);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(testing::ReadBytes(file), "known  first whole second");
 }
 
 // Another process appends short tokens, one write each, all the time a long list is

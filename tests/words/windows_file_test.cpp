@@ -68,6 +68,11 @@ TEST_F(WindowsFileTest, FileOpenForAppendingRefusesWritersButNotReaders) {
     TAppendFile appender(file);
     EXPECT_EQ(OtherHandle(file, GENERIC_WRITE, kShareAll).error(), ERROR_SHARING_VIOLATION);
     EXPECT_EQ(OtherHandle(file, GENERIC_READ, kShareAll).error(), ERROR_SUCCESS);
+    // A second append of this program meanwhile is refused before it writes anything, so
+    // that the words of two appends never mix.
+    TWordList second;
+    second.Add("second");
+    EXPECT_FILE_ERROR(second.AppendToFile(file), ERROR_SHARING_VIOLATION, "I/O error 32");
     appender.Write(" fresh", 6);
     appender.Close();
   }
@@ -82,7 +87,7 @@ TEST_F(WindowsFileTest, ReservedRoomLeavesTheFileAsItIsAndAFinalEndMarkGivesWay)
     const char* after;
   } rows[] = {
       {"plain end", "known", "known fresh"},
-      {"end mark", "known\x1a", "known fresh"},
+      {"end mark", "known\x1a", "known  fresh"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
