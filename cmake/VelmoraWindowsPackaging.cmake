@@ -28,15 +28,7 @@ if(MINGW AND CMAKE_OBJDUMP AND CMAKE_STRIP)
     endif()
   endforeach()
   list(REMOVE_DUPLICATES dirs)
-  # Qt's translations: those of the Qt build when it has them, else Debian's of the same Qt
-  # (qt6-translations-l10n), as a Qt for mingw-w64 built from Debian's qt6-base has none.
-  if(EXISTS "${VELMORA_QT_PREFIX}/translations/qtbase_de.qm")
-    set(translations "${VELMORA_QT_PREFIX}/translations")
-  else()
-    set(translations /usr/share/qt6/translations)
-  endif()
-  set(VELMORA_QT_TRANSLATIONS "${translations}"
-      CACHE PATH "The folder of the Qt translations (qtbase_*.qm) for the Windows folder")
+  velmora_qt_translations(translations)  # cmake/VelmoraPlatform.cmake
   set(bindir "${CMAKE_INSTALL_BINDIR}")
   install(CODE "
     set(VELMORA_DEPLOY_DESTINATION \"${bindir}\")
@@ -45,7 +37,7 @@ if(MINGW AND CMAKE_OBJDUMP AND CMAKE_STRIP)
     set(VELMORA_DEPLOY_DIRECTORIES \"${dirs}\")
     set(VELMORA_DEPLOY_OBJDUMP \"${CMAKE_OBJDUMP}\")
     set(VELMORA_DEPLOY_STRIP \"${CMAKE_STRIP}\")
-    set(VELMORA_DEPLOY_TRANSLATIONS \"${VELMORA_QT_TRANSLATIONS}\")")
+    set(VELMORA_DEPLOY_TRANSLATIONS \"${translations}\")")
   install(SCRIPT ${CMAKE_CURRENT_LIST_DIR}/VelmoraWindowsDeploy.cmake)
 endif()
 
