@@ -59,5 +59,12 @@ scripts/package-tests.sh
 tests/atspi/run.sh build-test
 
 # ---------------------------------------------------------------------------------------------
+# Roads on a real X server: each program on an Xvfb of its own, driven with xdotool as a person
+# drives it: files dragged in with real XDND drags from a drag source of our own along paths
+# that enter the window outside the boxes, and Enter, keypad Enter and Space after "Add and
+# save" (clicked and pressed from the keyboard). About 2 minutes.
+tests/roads/run.sh build-test
+
+# ---------------------------------------------------------------------------------------------
 # The test suite of the sanitized build, last, so that its summary closes the output.
 ctest --test-dir build-test --output-on-failure -j"$(nproc)"

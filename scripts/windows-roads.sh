@@ -5,8 +5,10 @@
 # under Wine on an Xvfb display, driven with xdotool as a person would: Wine's own file dialog
 # with the names typed (a name that does not exist is accepted and gives "File not found." in
 # the error box), a comparison, an entry selected (the clipboard) and unticked, the Delete key,
-# "Add and save", the dictionary's bytes checked exactly, the view button starting Wine's
-# Notepad with the file, and "Cancel and exit".
+# "Add and save", the dictionary's bytes checked exactly, Enter, keypad Enter and Space after
+# it (they must do nothing), the view button starting Wine's Notepad with the file, the next
+# comparison with "Add and save" pressed from the keyboard and the same keys after it, and
+# "Cancel and exit".
 # Needs scripts/windows-build.sh to have run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -62,9 +64,35 @@ choose() {
   sleep 1
 }
 
-# road <program> <title> <dictionary bytes expected at the end>
+# keys_do_nothing <program> <pid> <main> <dictionary> <what>: presses Enter, keypad Enter and
+# Space, each twice, with the pointer on an empty place of the window (no hint shows): the
+# program goes on, its window stays open, no other window comes up, the dictionary file stays
+# as it is.
+keys_do_nothing() {
+  local program=$1 pid=$2 main=$3 dictionary=$4 what=$5 before bytes key
+  xdotool mousemove --window "$main" 200 432
+  sleep 1
+  before=$(windows_now)
+  bytes=$(cat "$dictionary")
+  for key in Return KP_Enter space; do
+    xdotool key "$key"
+    sleep 0.3
+    xdotool key "$key"
+    sleep 1
+    kill -0 "$pid" 2>/dev/null || fail "$program: $what, then $key: the program ended"
+    xwininfo -id "$main" 2>/dev/null | grep -q 'IsViewable' ||
+      fail "$program: $what, then $key: the window closed"
+    [[ $(windows_now) == "$before" ]] || fail "$program: $what, then $key: another window came up"
+    [[ $(cat "$dictionary") == "$bytes" ]] ||
+      fail "$program: $what, then $key: the dictionary changed to '$(cat "$dictionary")'"
+  done
+  ok "$program: $what, then Enter, keypad Enter, Space: the window stays open, nothing happens"
+}
+
+# road <program> <title> <dictionary bytes expected after the first "Add and save"> <... after
+# the second>
 road() {
-  local program=$1 title=$2 expected=$3 folder pid main box notepad
+  local program=$1 title=$2 expected=$3 expected2=$4 folder pid main box notepad
   folder=$work/${program%.exe}
   mkdir -p "$folder"
   printf 'known words' >"$folder/known words.txt"
@@ -113,6 +141,7 @@ road() {
   cmp -s "$folder/known words.txt" "$folder/expected.txt" ||
     fail "$program: the dictionary holds '$(cat "$folder/known words.txt")', not '$expected'"
   ok "$program: compared, unticked, Delete, Add and save: '$expected', byte for byte"
+  keys_do_nothing "$program" "$pid" "$main" "$folder/known words.txt" '"Add and save" clicked'
 
   click "$main" 300 52  # view the dictionary file
   notepad=$(wine_wait_window 'known words.*Notepad') ||
@@ -122,6 +151,22 @@ road() {
   ok "$program: the view button starts notepad.exe: '$(xdotool getwindowname "$notepad")'"
   kill "$notepad_pid"
   gone "$notepad" || fail "Notepad's window stayed"
+
+  # The compare file once more, against the grown dictionary; then "Add and save" from the
+  # keyboard: the first entry clicked, Tab to "Add and save" (four places on from the list in
+  # both builds), Space.
+  choose "$main" 240 148 "$compare"
+  click "$main" 60 216
+  xdotool key Tab Tab Tab Tab
+  sleep 0.3
+  xdotool key space
+  sleep 1
+  printf '%s' "$expected2" >"$folder/expected.txt"
+  cmp -s "$folder/known words.txt" "$folder/expected.txt" ||
+    fail "$program: the dictionary holds '$(cat "$folder/known words.txt")', not '$expected2'"
+  ok "$program: compared again, Add and save pressed with Space: '$expected2'"
+  keys_do_nothing "$program" "$pid" "$main" "$folder/known words.txt" \
+    '"Add and save" pressed with Space'
 
   click "$main" 192 468  # Cancel and exit
   for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.2; done
@@ -137,6 +182,7 @@ road() {
   ok "$program: nothing of it in the registry"
 }
 
-road velmora.exe Velmora 'known words alpha  gamma'
+road velmora.exe Velmora 'known words alpha  gamma' 'known words alpha  gamma beta delta'
 # The 0.5 build ignores the Delete key in the list.
-road velmora-0.5.exe 'Velmora 0.5' 'known words alpha  gamma delta'
+road velmora-0.5.exe 'Velmora 0.5' 'known words alpha  gamma delta' \
+  'known words alpha  gamma delta beta'

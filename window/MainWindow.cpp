@@ -234,31 +234,24 @@ std::unique_ptr<TWordList> TForm1::LoadChosenFile(const TOpenDialog& dialog) con
 }
 
 void TForm1::EnsureHeld(std::unique_ptr<TWordList>& list, const TOpenDialog& dialog,
-                        QLineEdit& edit, TLabel& label) {
+                        TLabel& label) {
   if (list) return;
   list = LoadChosenFile(dialog);
-  ShowChosenPath(edit, dialog.FileName);
   label.SetCaption(ItemsFound(*list));
 }
 
 void TForm1::ChooseFile(TOpenDialog& dialog, QLineEdit& edit, std::unique_ptr<TWordList>& list,
                         TLabel& label) {
   if (!dialog.Execute()) return;
-  const QString shownPath = edit.text(), shownHint = edit.toolTip();
+  // The edit box names the chosen file from now on, also when loading it fails, as the
+  // dialog, the view button and the next comparison do.
   ShowChosenPath(edit, dialog.FileName);
   // The window paints itself once now, without the closed dialog and with the new path,
   // before reading the file blocks it. A repaint of the window does not reach into the
   // list's viewport, which is repainted on its own.
   repaint();
   CheckListBox1->viewport()->repaint();
-  try {
-    list = LoadChosenFile(dialog);
-  } catch (...) {
-    // The edit box goes on naming the file that is held, the one "Add and save" writes to.
-    edit.setText(shownPath);
-    edit.setToolTip(shownHint);
-    throw;
-  }
+  list = LoadChosenFile(dialog);
   label.SetCaption(ItemsFound(*list));
   if (!OpenDialog1.FileName.isEmpty() && !OpenDialog2.FileName.isEmpty()) CompareFiles();
 }
@@ -271,8 +264,8 @@ void TForm1::CompareFiles() {
   // A list that an earlier comparison released, or whose file failed to load, is read again
   // from the file its dialog remembers, so the comparison never works on a released list and
   // always sees the other file as it is now.
-  EnsureHeld(DictionaryList, OpenDialog1, *Edit1, *Label1);
-  EnsureHeld(CompareList, OpenDialog2, *Edit2, *Label2);
+  EnsureHeld(DictionaryList, OpenDialog1, *Label1);
+  EnsureHeld(CompareList, OpenDialog2, *Label2);
 
   CompareList->Subtract(*DictionaryList);
   CompareList->FillCheckList(*CheckListBox1);
@@ -305,7 +298,7 @@ void TForm1::AddAndSaveToRememberedPath() {
 
 void TForm1::AddAndSaveToHeldDictionary() {
   CompareList.reset();
-  EnsureHeld(DictionaryList, OpenDialog1, *Edit1, *Label1);
+  EnsureHeld(DictionaryList, OpenDialog1, *Label1);
   std::unique_ptr<TWordList> checked = TWordList::CreateFromChecked(*CheckListBox1);
   checked->SetFileName(DictionaryList->FileName());
   AppendChecked(*checked, checked->FileName());
@@ -326,6 +319,12 @@ void TForm1::ReloadDictionary() {
     DictionaryList = TWordList::CreateFromFile(DictionaryPath);
   }
   Label1->SetCaption(ItemsFound(*DictionaryList));
+  // "Add and save" disables itself, mostly while it has the focus (after a click on it, or
+  // Space or Enter on it). A focused button being disabled would hand the focus on to the next
+  // one, "Cancel and exit", which then as the default button takes the next Enter or Space and
+  // closes the window. The focus goes to the result list instead, empty by now, where those
+  // keys do nothing.
+  if (focusWidget() == Button6) CheckListBox1->setFocus(Qt::OtherFocusReason);
   Button6->setEnabled(false);
   UpdateSelectionLabel();
 }

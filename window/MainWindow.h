@@ -102,12 +102,11 @@ class TForm1 : public QWidget {
   // file with the occurrences of its words.
   std::unique_ptr<TWordList> LoadChosenFile(const TOpenDialog& dialog) const;
   // Makes sure `list` is held, reading it again from its dialog's file when it is not (and
-  // then showing that file's path and count).
-  void EnsureHeld(std::unique_ptr<TWordList>& list, const TOpenDialog& dialog, QLineEdit& edit,
-                  TLabel& label);
+  // then showing that file's count).
+  void EnsureHeld(std::unique_ptr<TWordList>& list, const TOpenDialog& dialog, TLabel& label);
   // Choosing a file: show the dialog, then the path, load the file into `list`, show its
-  // count, and compare once both dialogs hold a name. When loading fails, the edit box shows
-  // again what it showed before.
+  // count, and compare once both dialogs hold a name. When loading fails, the edit box goes on
+  // showing the new path and the label its previous count.
   void ChooseFile(TOpenDialog& dialog, QLineEdit& edit, std::unique_ptr<TWordList>& list,
                   TLabel& label);
 

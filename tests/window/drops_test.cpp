@@ -16,9 +16,10 @@ namespace {
 
 struct TDrag {
   bool entered = false;  // the drag was accepted as it entered
-  bool moved = false;    // ... and as it moved there
+  bool moved = false;    // ... and as it moved to where it was dropped
   bool dropped = false;
   Qt::DropAction action = Qt::IgnoreAction;
+  std::vector<bool> answers;  // whether each move was accepted: the drop cursor or no-drop
 };
 
 class DropTest : public WindowTest, public ::testing::WithParamInterface<BuildCase> {
@@ -28,28 +29,40 @@ class DropTest : public WindowTest, public ::testing::WithParamInterface<BuildCa
     Start(GetParam().build());
   }
 
-  // Drags `mime` onto the window at `at` (in the window's coordinates) and drops it there,
-  // as the platform delivers it: an enter, a move, the drop; then lets the window take it.
-  TDrag DragTo(const QPoint& at, const QMimeData& mime,
-               Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction) {
+  // Drags `mime` into the window at the first point of `path` (in the window's coordinates),
+  // moves it along the path and drops it at the last point, as the platform delivers it: an
+  // enter, a move to each point, each carrying the answer to the one before, then the drop;
+  // then lets the window take it.
+  TDrag DragAlong(const std::vector<QPoint>& path, const QMimeData& mime,
+                  Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction) {
     QWindow* window = form->windowHandle();
     TDrag drag;
-    QDragEnterEvent enter(at, actions, &mime, Qt::LeftButton, Qt::NoModifier);
+    QDragEnterEvent enter(path.front(), actions, &mime, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(window, &enter);
     drag.entered = enter.isAccepted();
-    QDragMoveEvent move(at, actions, &mime, Qt::LeftButton, Qt::NoModifier);
-    if (drag.entered) {
-      move.setDropAction(enter.dropAction());
-      move.accept();  // as the platform passes on the answer to the enter
+    Qt::DropAction answer = drag.entered ? enter.dropAction() : Qt::IgnoreAction;
+    for (const QPoint& at : path) {
+      QDragMoveEvent move(at, actions, &mime, Qt::LeftButton, Qt::NoModifier);
+      if (answer != Qt::IgnoreAction) {
+        move.setDropAction(answer);
+        move.accept();
+      }
+      QCoreApplication::sendEvent(window, &move);
+      drag.moved = move.isAccepted();
+      drag.answers.push_back(drag.moved);
+      answer = drag.moved ? move.dropAction() : Qt::IgnoreAction;
     }
-    QCoreApplication::sendEvent(window, &move);
-    drag.moved = move.isAccepted();
-    QDropEvent drop(at, actions, &mime, Qt::LeftButton, Qt::NoModifier);
+    QDropEvent drop(path.back(), actions, &mime, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(window, &drop);
     drag.dropped = drop.isAccepted();
     drag.action = drop.dropAction();
     QCoreApplication::processEvents();
     return drag;
+  }
+  // Drags `mime` into the window at `at` and drops it there.
+  TDrag DragTo(const QPoint& at, const QMimeData& mime,
+               Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction) {
+    return DragAlong({at}, mime, actions);
   }
 
   // The middle of `widget`, in the window's coordinates.
@@ -111,6 +124,38 @@ TEST_P(DropTest, EveryPartOfEachBoxTakesTheDrop) {
   EXPECT_TRUE(desktop.Errors().isEmpty());
 }
 
+// A file dragged in from the file manager mostly enters the window outside the boxes, over
+// the list, the buttons or the margin: it shows the no-drop cursor there and the drop cursor
+// once over a box, where it is dropped. Dragged off a box again, it is refused where it ends.
+TEST_P(DropTest, ADragEnteringOutsideTheBoxesIsTakenOnABox) {
+  const auto dictionary = File("known words.txt", "one two");
+  const auto text = File("new text.txt", "one three");
+  const QPoint margin(378, 300), onBox2(345, 175), onBox1(345, 80);
+  const std::vector<QPoint> toBox2 = {On(form->CheckListBox1), On(form->Button5), margin, onBox2};
+  TDrag drag = DragAlong(toBox2, *Files({text}));
+  EXPECT_EQ(drag.answers, std::vector<bool>({false, false, false, true}));
+  EXPECT_TRUE(drag.dropped);
+  EXPECT_EQ(drag.action, Qt::CopyAction);
+  EXPECT_EQ(form->OpenDialog2.FileName, QStringFromPath(text));
+  EXPECT_EQ(form->Label2->text(), "2 items found");
+
+  drag = DragAlong({On(form->Button6), On(form->Button8), margin, onBox2, margin, onBox1},
+                   *Files({dictionary}));
+  EXPECT_EQ(drag.answers, std::vector<bool>({false, false, false, true, false, true}));
+  EXPECT_TRUE(drag.dropped);
+  EXPECT_EQ(form->OpenDialog1.FileName, QStringFromPath(dictionary));
+  EXPECT_EQ(Entries(), QStringList({"three"}));
+
+  const WindowState before = State();
+  drag = DragAlong({margin, onBox1, On(form->Edit1), onBox1, margin, On(form->CheckListBox1)},
+                   *Files({text}));
+  EXPECT_EQ(drag.answers, std::vector<bool>({false, true, true, true, false, false}));
+  EXPECT_FALSE(drag.dropped);
+  EXPECT_EQ(form->OpenDialog1.FileName, QStringFromPath(dictionary));
+  EXPECT_EQ(State(), before);
+  EXPECT_TRUE(desktop.Errors().isEmpty());
+}
+
 TEST_P(DropTest, AMissingFileFailsAsInTheDialog) {
   const auto dictionary = File("dictionary.txt", "one two");
   ChooseDictionary(dictionary);
@@ -119,8 +164,7 @@ TEST_P(DropTest, AMissingFileFailsAsInTheDialog) {
   EXPECT_TRUE(drag.dropped);
   EXPECT_EQ(desktop.Errors(), QStringList({"File not found."}));
   EXPECT_EQ(form->OpenDialog1.FileName, QStringFromPath(missing));
-  EXPECT_EQ(form->Edit1->text(), QStringFromPath(dictionary))
-      << "as after the dialog: the box shows again the file it holds";
+  EXPECT_EQ(form->Edit1->text(), QStringFromPath(missing)) << "as after the dialog";
   EXPECT_EQ(form->Label1->text(), "2 items found");
   EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 
@@ -140,20 +184,21 @@ TEST_P(DropTest, AnythingElseIsRefusedAndChangesNothing) {
     const char* name;
     std::unique_ptr<QMimeData> mime;
     QPoint at;
+    bool enters = false;  // a file is taken in as it enters, to be dropped on a box
     Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction;
   } cases[] = {
       {"Folder", Files({Folder()}), On(form->GroupBox1)},
       {"SeveralFiles", Files({file, other}), On(form->GroupBox2)},
       {"Text", std::move(text), On(form->GroupBox1)},
       {"NotALocalFile", std::move(web), On(form->GroupBox2)},
-      {"OutsideTheBoxes", Files({file}), On(form->CheckListBox1)},
-      {"OnAButtonOutsideTheBoxes", Files({file}), On(form->Button6)},
-      {"OnlyToBeMoved", Files({file}), On(form->GroupBox1), Qt::MoveAction},
+      {"OutsideTheBoxes", Files({file}), On(form->CheckListBox1), true},
+      {"OnAButtonOutsideTheBoxes", Files({file}), On(form->Button6), true},
+      {"OnlyToBeMoved", Files({file}), On(form->GroupBox1), false, Qt::MoveAction},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const TDrag drag = DragTo(c.at, *c.mime, c.actions);
-    EXPECT_FALSE(drag.entered);
+    EXPECT_EQ(drag.entered, c.enters);
     EXPECT_FALSE(drag.moved) << "the drag shows the no-drop cursor";
     EXPECT_FALSE(drag.dropped);
   }

@@ -312,8 +312,7 @@ TEST_F(FaultInjectionGuiTest, DictionaryReadFailingPartWayKeepsThePreviousLabel)
       {"device error part-way", ReadFailsAfter(10), "I/O error 30."},
       {"cut short by another program", shrinks, "Read beyond end of file."},
   };
-  const auto first = File("first.txt", "first");
-  ChooseDictionary(first);
+  ChooseDictionary(File("first.txt", "first"));
   ASSERT_EQ(form->Label1->text(), "1 items found");
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
@@ -323,7 +322,7 @@ TEST_F(FaultInjectionGuiTest, DictionaryReadFailingPartWayKeepsThePreviousLabel)
       ChooseDictionary(dictionary);
     }
     ExpectOneErrorBox(row.error);
-    EXPECT_EQ(form->Edit1->text(), QStringFromPath(first));  // the file that is held
+    EXPECT_EQ(form->Edit1->text(), QStringFromPath(dictionary));
     EXPECT_EQ(form->Label1->text(), "1 items found");
     EXPECT_TRUE(Entries().isEmpty());
   }

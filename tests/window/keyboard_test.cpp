@@ -74,5 +74,81 @@ const EnterKey kEnterKeys[] = {
 INSTANTIATE_TEST_SUITE_P(Keys, EnterKeyTest, ::testing::ValuesIn(kEnterKeys),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// ---- The keys after "Add and save" ----
+
+// "Add and save" disables itself. Whether it was clicked or pressed from the keyboard, the next
+// Enter, keypad Enter or Space goes where it does nothing: the window stays open, no button
+// is pressed, and no button the user has not moved to is drawn as the default.
+class AfterAddAndSaveTest : public WindowTest, public ::testing::WithParamInterface<BuildCase> {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    Start(GetParam().build());
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+  }
+
+  // A key pressed on the keyboard: the window delivers it to the control with the focus.
+  void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QTest::keyClick(form->windowHandle(), key, modifiers);
+  }
+};
+
+TEST_P(AfterAddAndSaveTest, EnterOrSpaceAfterwardsDoesNothing) {
+  const struct {
+    const char* name;
+    Qt::Key key;  // Qt::Key_unknown: a click with the mouse
+    Qt::KeyboardModifiers modifiers;
+  } presses[] = {
+      {"Click", Qt::Key_unknown, Qt::NoModifier},
+      {"Space", Qt::Key_Space, Qt::NoModifier},
+      {"Enter", Qt::Key_Return, Qt::NoModifier},
+      {"KeypadEnter", Qt::Key_Enter, Qt::KeypadModifier},
+  };
+  const struct {
+    const char* name;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+  } thenKeys[] = {
+      {"Enter", Qt::Key_Return, Qt::NoModifier},
+      {"KeypadEnter", Qt::Key_Enter, Qt::KeypadModifier},
+      {"Space", Qt::Key_Space, Qt::NoModifier},
+  };
+  std::string known = "known", word = "w";
+  for (const auto& press : presses) {
+    for (const auto& then : thenKeys) {
+      SCOPED_TRACE(std::string(press.name) + " on \"Add and save\", then " + then.name);
+      word += 'x';  // a new word each time
+      CompareWords(known, word);
+      ASSERT_TRUE(form->Button6->isEnabled());
+      if (press.key == Qt::Key_unknown) {
+        Click(form->Button6);
+      } else {
+        form->Button6->setFocus(Qt::TabFocusReason);
+        Press(press.key, press.modifiers);
+      }
+      ASSERT_EQ(ReadBytes(Folder() / "known words.txt"), known + " " + word);
+      known += " " + word;
+      QWidget* focus = QApplication::focusWidget();
+      EXPECT_TRUE(focus == nullptr || focus == form->CheckListBox1)
+          << "the focus is on " << focus->objectName().toStdString();
+      for (QPushButton* button : form->findChildren<QPushButton*>())
+        EXPECT_FALSE(button->isDefault()) << button->objectName().toStdString();
+
+      Press(then.key, then.modifiers);
+      Press(then.key, then.modifiers);  // a double press, a key repeat
+      EXPECT_TRUE(form->isVisible()) << "the window stays open";
+      EXPECT_EQ(ReadBytes(Folder() / "known words.txt"), known);
+      EXPECT_EQ(Counter(), "0 of 0 items selected");
+      EXPECT_TRUE(desktop.boxes.empty());
+      EXPECT_TRUE(desktop.prompts.empty());
+      if (!form->isVisible()) return;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Builds, AfterAddAndSaveTest, ::testing::ValuesIn(kBuilds),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace velmora::testing

@@ -121,8 +121,8 @@ TEST_F(WorkflowTest, MissingFileTypedInTheDialogShowsFileNotFound) {
   const auto missing = Folder() / "no such file.txt";
   ChooseDictionary(missing);
   EXPECT_EQ(desktop.Errors(), QStringList({"File not found."}));
-  EXPECT_EQ(form->Edit1->text(), QStringFromPath(dictionary));  // the file that is held
-  EXPECT_EQ(form->Edit1->toolTip(), QStringFromPath(dictionary));
+  EXPECT_EQ(form->Edit1->text(), QStringFromPath(missing));
+  EXPECT_EQ(form->Edit1->toolTip(), QStringFromPath(missing));
   EXPECT_EQ(form->OpenDialog1.FileName, QStringFromPath(missing));
   EXPECT_EQ(form->Label1->text(), "2 items found");
   EXPECT_TRUE(Entries().isEmpty());
@@ -297,9 +297,9 @@ TEST_F(WorkflowTest, ClosingReleasesTheListsStillHeld) {
 
 // ---- What the edit boxes name ----
 
-// The edit boxes name the files the window holds, the ones "Add and save" writes to: a chosen
-// file that fails to load leaves them as they were, and a file read again for a comparison
-// shows up in them.
+// After a chosen file fails to load, its edit box and hint name that file, as its dialog, its
+// view button and the next comparison do; the label keeps its count and the list held before
+// stays, so "Add and save" writes to the file the comparison was made with.
 class HeldFileTest : public WindowTest, public ::testing::WithParamInterface<BuildCase> {
  protected:
   void SetUp() override {
@@ -308,33 +308,38 @@ class HeldFileTest : public WindowTest, public ::testing::WithParamInterface<Bui
   }
 };
 
-TEST_P(HeldFileTest, EditBoxesNameTheFilesThatAreHeld) {
+TEST_P(HeldFileTest, EditBoxesNameTheFileThatFailedToLoad) {
   CompareWords("one", "two three");
-  const QString dictionary = QStringFromPath(Folder() / "known words.txt");
-  const QString text = QStringFromPath(Folder() / "new text.txt");
-  ChooseDictionary(Folder() / "gone.txt");
-  ChooseCompareFile(Folder() / "lost.txt");
+  const auto gone = Folder() / "gone.txt";
+  const auto lost = Folder() / "lost.txt";
+  ChooseDictionary(gone);
+  ChooseCompareFile(lost);
   EXPECT_EQ(desktop.Errors(), QStringList({"File not found.", "File not found."}));
-  EXPECT_EQ(form->Edit1->text(), dictionary);
-  EXPECT_EQ(form->Edit1->toolTip(), dictionary);
-  EXPECT_EQ(form->Edit2->text(), text);
-  EXPECT_EQ(form->Edit2->toolTip(), text);
+  EXPECT_EQ(form->Edit1->text(), QStringFromPath(gone));
+  EXPECT_EQ(form->Edit1->toolTip(), QStringFromPath(gone));
+  EXPECT_EQ(form->Edit2->text(), QStringFromPath(lost));
+  EXPECT_EQ(form->Edit2->toolTip(), QStringFromPath(lost));
   EXPECT_EQ(form->Label1->text(), "1 items found");
   EXPECT_EQ(form->Label2->text(), "2 items found");
+  Click(form->BitBtn1);
+  Click(form->BitBtn2);
+  EXPECT_EQ(desktop.opened, std::vector<std::filesystem::path>({gone, lost}))
+      << "the view buttons open the files the edit boxes name";
   Click(form->Button6);
   EXPECT_EQ(ReadBytes(Folder() / "known words.txt"), "one two three");
-  EXPECT_EQ(form->Edit1->text(), dictionary);
+  EXPECT_EQ(form->Edit1->text(), QStringFromPath(gone));
 }
 
-TEST_P(HeldFileTest, FileReadAgainForTheComparisonIsNamed) {
+TEST_P(HeldFileTest, FileReadAgainForTheComparisonIsTheOneNamed) {
   const auto later = Folder() / "later.txt";
   ChooseDictionary(later);
   EXPECT_EQ(desktop.Errors(), QStringList({"File not found."}));
-  EXPECT_TRUE(form->Edit1->text().isEmpty()) << "nothing is held yet";
-  EXPECT_TRUE(form->Edit1->toolTip().isEmpty());
+  EXPECT_EQ(form->Edit1->text(), QStringFromPath(later));
+  EXPECT_EQ(form->Label1->text(), "No file loaded");
   WriteBytes(later, "one");
   ChooseCompareFile(File("text.txt", "one two"));
   EXPECT_EQ(Entries(), QStringList({"two"}));
+  EXPECT_EQ(form->Label1->text(), "1 items found");
   EXPECT_EQ(form->Edit1->text(), QStringFromPath(later));
   EXPECT_EQ(form->Edit1->toolTip(), QStringFromPath(later));
 }

@@ -64,10 +64,16 @@ bool TFileDrop::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::DragEnter:
     case QEvent::DragMove: {
       auto& drag = static_cast<QDragMoveEvent&>(*event);
-      // What the drag carries is looked at once as it enters, not on every move.
-      if (event->type() == QEvent::DragEnter)
+      // What the drag carries is looked at once as it enters, not on every move. A drag of
+      // one file is taken in wherever it enters, also outside the areas: a widget that
+      // refuses the enter hears nothing more of that drag, not even when it then moves onto
+      // an area. Each move then decides by the area under the pointer.
+      if (event->type() == QEvent::DragEnter) {
         fileOffered_ = DroppedFile(drag.mimeData()).has_value();
-      Offer(drag, fileOffered_ && AreaAt(widget, drag.position().toPoint()) != nullptr);
+        Offer(drag, fileOffered_);
+      } else {
+        Offer(drag, fileOffered_ && AreaAt(widget, drag.position().toPoint()) != nullptr);
+      }
       return true;
     }
     case QEvent::DragLeave:

@@ -21,8 +21,9 @@ namespace velmora {
 // of the window, and a drop anywhere on its rectangle (also on the controls lying on it) hands
 // the file's name to the area's handler, after the drop has ended. Anything else (several
 // files, a folder, text, a drop outside the areas) is refused, so the drag shows the no-drop
-// cursor, and changes nothing. A file is only ever taken as a copy: a source offering to move
-// it is never told that it moved.
+// cursor, and changes nothing. A drag of one file is let in wherever it enters the window and
+// shows the drop cursor only while it is over an area. A file is only ever taken as a copy: a
+// source offering to move it is never told that it moved.
 class TFileDrop : public QObject {
   Q_OBJECT
  public:
