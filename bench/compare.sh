@@ -1,33 +1,39 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Whole process against whole process: `wordlist unknown DICT TEXT` against the POSIX pipeline
-# that does the same job and against `wc -w TEXT`, on a reproducible corpus built from Debian
-# packages; then the load time and peak memory for a million distinct words, and the peak
-# memory for a 1 GB file (which must not depend on the file's size: the file is streamed).
+# that does the same job and against `wc -w TEXT`, on real English text; the same with the
+# occurrences the window reads (`wordlist --occurrences`); then files of 1, 10 and 20 million
+# distinct words, and the peak memory for a 1 GB file (which must not depend on the file's
+# size: the file is streamed).
 #
 #   bench/compare.sh [--runs N] [--warmup N] [--keep] [--baseline WORDLIST] [--long]
-#                    [--wordlist WORDLIST]
+#                    [--wordlist WORDLIST] [--text FILE] [--big] [--window VELMORA]
 #
 #   --wordlist WORDLIST  time this wordlist program instead of building one
 #   --baseline WORDLIST  also time the wordlist program of another build (for instance one of
 #                        an earlier commit) in every side-by-side run, with the ratios
+#   --text FILE          time on FILE instead of the real text of bench/real-text.sh
+#   --big                also time the 1 GB real text against wc -w (and build it: minutes)
+#   --window VELMORA     also time this velmora program on Xvfb, from Return in the compare
+#                        file's dialog until the list is shown (bench/window-time.sh), beside
+#                        wordlist unknown on the same text
 #   --long               also check extraction against the pipeline on about 13 million
 #                        distinct words (an index past 2^24 slots; minutes, and a few GB)
 #
-# The script fails (exit 1) when an output differs from the pipeline's, or when
-# `wordlist unknown` is slower than `wc -w` on the same text (the fastest of the three
-# locales timed): a change that halves the speed is seen there. The other targets are
-# reported, met or MISSED.
+# The script fails (exit 1) when an output differs from the pipeline's, or when a
+# `wordlist` command is slower than `LC_ALL=C wc -w` on the same file (on the text, than the
+# fastest of the three locales timed): a change that halves the speed is seen there. The
+# other targets are reported, met or MISSED.
 #
 # Dictionary: /usr/share/dict/american-english-huge (wamerican-huge, about 345,000 lines).
-# Text: the licences in /usr/share/common-licenses, the fortunes of fortunes-min and every man
-# page in /usr/share/man/man1 (troff source, through zcat), in name order, split into lines,
-# shuffled with a fixed seed and concatenated to exactly 100,000,000 bytes. The licences and
-# fortunes are the same on every Debian 12 machine; the man pages are those of the packages
+# Text (by default): 100,000,000 bytes of real English text that bench/real-text.sh makes
+# from the licences, fortunes, man pages and copyright files Debian ships, their lines
+# shuffled with a fixed seed. The man pages and copyright files are those of the packages
 # installed, so the script prints the corpus's size and checksum to compare runs by.
 #
-# Everything lands in build-bench/ (release build) and build-bench/compare/ (the corpus,
-# removed at the end unless --keep). Timings are hyperfine medians of one side-by-side run.
+# Everything lands in build-bench/ (release build), build-bench/corpus/ (the real text, kept
+# for the next run) and build-bench/compare/ (the other files, removed at the end unless
+# --keep). Timings are hyperfine medians of one side-by-side run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -38,6 +44,9 @@ keep=0
 baseline=
 long=0
 prebuilt=
+text=
+big=0
+window=
 while [[ $# -gt 0 ]]; do
   case $1 in
     --runs) runs=$2; shift 2 ;;
@@ -46,13 +55,17 @@ while [[ $# -gt 0 ]]; do
     --baseline) baseline=$(realpath "$2"); shift 2 ;;
     --long) long=1; shift ;;
     --wordlist) prebuilt=$(realpath "$2"); shift 2 ;;
+    --text) text=$(realpath "$2"); shift 2 ;;
+    --big) big=1; shift ;;
+    --window) window=$(realpath "$2"); shift 2 ;;
     *) echo "usage: bench/compare.sh [--runs N] [--warmup N] [--keep] [--baseline WORDLIST] [--long]" \
-         "[--wordlist WORDLIST]" >&2
+         "[--wordlist WORDLIST] [--text FILE] [--big] [--window VELMORA]" >&2
        exit 2 ;;
   esac
 done
 
 scripts/deps.sh wamerican-huge fortunes-min fortune-mod man-db manpages hyperfine mawk time
+[[ -z $text || -f $text ]] || { echo "compare.sh: no file $text" >&2; exit 2; }
 
 build=$root/build-bench
 work=$build/compare
@@ -71,36 +84,14 @@ mkdir -p "$work"
 [[ $keep -eq 1 ]] || trap 'rm -rf "$work"' EXIT
 
 # ---- The corpus --------------------------------------------------------------------------------
-# A Park-Miller generator in awk: exact in double precision, so every awk gives the same
-# sequence for the same seed.
-shuffle_lines() {  # shuffle_lines SEED < in > out
-  LC_ALL=C mawk -v seed="$1" 'BEGIN { x = seed }
-    { x = (x * 16807) % 2147483647; printf "%010d\t%s\n", x, $0 }' |
-    LC_ALL=C sort -S 25% |
-    LC_ALL=C cut -f2-
-}
-
-echo "== Corpus in $work"
-text=$work/text.txt
-{
-  find -L /usr/share/common-licenses -type f | LC_ALL=C sort | while read -r f; do cat "$f"; done
-  for f in /usr/share/games/fortunes/*; do
-    case $f in *.dat | *.u8) ;; *) [[ -f $f ]] && cat "$f" ;; esac
-  done
-  find /usr/share/man/man1 -name '*.gz' | LC_ALL=C sort | xargs -r zcat -f --
-} >"$work/sources.txt"
-sources_bytes=$(stat -c %s "$work/sources.txt")
-man_pages=$(find /usr/share/man/man1 -name '*.gz' | wc -l)
-: >"$text"
-round=1
-while [[ $(stat -c %s "$text") -lt 100000000 ]]; do
-  shuffle_lines $((20240 + round)) <"$work/sources.txt" >>"$text"
-  round=$((round + 1))
-done
-truncate -s 100000000 "$text"
-rm "$work/sources.txt"
-echo "sources: $sources_bytes bytes ($man_pages man pages); text: $(stat -c %s "$text") bytes," \
-  "sha256 $(sha256sum "$text" | cut -c1-16)"
+corpus=$build/corpus
+if [[ -z $text ]]; then
+  echo "== Real English text (bench/real-text.sh) in $corpus; --text FILE times another file"
+  bench/real-text.sh "$corpus" 100000000
+  text=$corpus/real-100000000.txt
+else
+  echo "== Text: $text, $(stat -c %s "$text") bytes, sha256 $(sha256sum "$text" | cut -c1-16)"
+fi
 echo "dictionary: $dict, $(wc -l <"$dict") lines, sha256 $(sha256sum "$dict" | cut -c1-16)"
 
 # ---- The POSIX pipeline ------------------------------------------------------------------------
@@ -138,6 +129,12 @@ if LC_ALL=C grep -q $'\x1a' "$text" "$dict"; then
   echo "note: a byte 26 occurs; wordlist stops there, the pipeline does not"
 fi
 
+# An older baseline may not know --occurrences: its rows are left out then.
+base_occurrences=0
+if [[ -n $baseline ]] && "$baseline" --occurrences extract "$dict" >/dev/null 2>&1; then
+  base_occurrences=1
+fi
+
 # ---- Side by side --------------------------------------------------------------------------
 # time_side_by_side CSV NAME COMMAND [NAME COMMAND...]: one hyperfine run of all the commands,
 # interleaved by hyperfine one command after another; base-NAME times the baseline build.
@@ -147,7 +144,7 @@ time_side_by_side() {
   local args=()
   while [[ $# -gt 0 ]]; do
     args+=(-n "$1" "$2")
-    if [[ -n $baseline && $2 == "$wordlist "* ]]; then
+    if [[ -n $baseline && $2 == "$wordlist "* && ($base_occurrences -eq 1 || $2 != *--occurrences*) ]]; then
       args+=(-n "base-$1" "$baseline ${2#"$wordlist "}")
     fi
     shift 2
@@ -186,6 +183,7 @@ ambient=${LC_ALL:-${ambient:-C}}
 times=$work/times.csv
 time_side_by_side "$times" \
   wordlist "$wordlist unknown $dict $text" \
+  occurrences "$wordlist --occurrences unknown $dict $text" \
   dictionary "$wordlist extract $dict" \
   pipeline "bash $work/pipeline.sh $dict $text $work" \
   "wc-w-ambient" "wc -w $text" \
@@ -200,6 +198,10 @@ for name in pipeline wc-w-ambient wc-w-C wc-w-C.UTF-8; do
     'BEGIN { printf "  %-44s median %7.3f s   wordlist is %5.2fx faster\n", l, m, m / w }'
 done
 row "wordlist unknown DICT TEXT" "$w" "$(median "$times" base-wordlist)"
+occurrences=$(median "$times" occurrences)
+row "wordlist --occurrences unknown DICT TEXT" "$occurrences" "$(median "$times" base-occurrences)"
+mawk -v o="$occurrences" -v w="$w" \
+  'BEGIN { printf "  the window'"'"'s reading (with occurrences) takes %.2fx the plain one\n", o / w }'
 row "wordlist extract DICT (loading the dictionary)" "$(median "$times" dictionary)" \
   "$(median "$times" base-dictionary)"
 pipeline=$(median "$times" pipeline)
@@ -214,9 +216,24 @@ echo "peak memory, unknown DICT TEXT: $(peak_mb "$wordlist" --stats unknown "$di
   "${baseline:+(baseline $(peak_mb "$baseline" --stats unknown "$dict" "$text") MB)}"
 fastest_wc=$(for name in wc-w-ambient wc-w-C wc-w-C.UTF-8; do median "$times" "$name"; done |
   sort -g | head -n 1)
-if mawk -v w="$w" -v c="$fastest_wc" 'BEGIN { exit !(w > c) }'; then
-  echo "REGRESSION: wordlist unknown ($w s) is slower than wc -w ($fastest_wc s) on the same text" >&2
-  failed=1
+# not_slower LABEL SECONDS WC_SECONDS: a failure when wordlist is slower than wc -w
+not_slower() {
+  if mawk -v w="$2" -v c="$3" 'BEGIN { exit !(w > c) }'; then
+    echo "REGRESSION: $1 ($2 s) is slower than wc -w ($3 s) on the same file" >&2
+    failed=1
+  fi
+}
+not_slower "wordlist unknown" "$w" "$fastest_wc"
+not_slower "wordlist --occurrences unknown" "$occurrences" "$fastest_wc"
+
+# ---- The window ------------------------------------------------------------------------------
+if [[ -n $window ]]; then
+  echo "== The window on Xvfb: Return in the compare file's dialog until the list is shown"
+  scripts/deps.sh xvfb xdotool x11-utils python3
+  bench/window-time.sh "$window" "$wordlist" "$dict" "$text" "$(( runs < 5 ? runs : 5 ))" |
+    tee "$work/window.log"
+  check "window: times the time of wordlist unknown" \
+    "$(sed -n 's/.*the window takes \([0-9.]*\)x$/\1/p' "$work/window.log")" "<=" 1.3
 fi
 
 # ---- Many distinct words -----------------------------------------------------------------------
@@ -232,42 +249,53 @@ distinct_words() {
     }
   }'
 }
-distinct_case() {  # distinct_case LABEL FILE WC_RATIO_TARGET SECONDS_LIMIT MB_LIMIT ("" for none)
+# distinct_case LABEL FILE MB_LIMIT: extract and unknown against wc -w, both to be at least as
+# fast; sets distinct_seconds to the time of extract.
+distinct_case() {
   local label=$1 file=$2 csv=$work/$1.csv
   echo "file: $(stat -c %s "$file") bytes, $("$wordlist" extract "$file" | wc -l) distinct words"
-  time_side_by_side "$csv" extract "$wordlist extract $file" "wc-w-C" "env LC_ALL=C wc -w $file"
-  local t c
+  time_side_by_side "$csv" extract "$wordlist extract $file" \
+    unknown "$wordlist unknown $dict $file" "wc-w-C" "env LC_ALL=C wc -w $file"
+  local t u c
   t=$(median "$csv" extract)
+  u=$(median "$csv" unknown)
   c=$(median "$csv" wc-w-C)
   row "wordlist extract" "$t" "$(median "$csv" base-extract)"
+  row "wordlist unknown DICT FILE" "$u" "$(median "$csv" base-unknown)"
   row "LC_ALL=C wc -w" "$c"
   local peak
-  peak=$(peak_mb "$wordlist" --stats extract "$file")
-  echo "peak memory: $peak MB${baseline:+ (baseline $(peak_mb "$baseline" --stats extract "$file") MB)}"
-  local ratio
-  ratio=$(mawk -v a="$c" -v b="$t" 'BEGIN { print a / b }')
-  if [[ -n $3 ]]; then
-    check "$label: times as fast as LC_ALL=C wc -w" "$ratio" ">=" "$3"
-  else
-    mawk -v r="$ratio" 'BEGIN { printf "wordlist extract is %.2fx as fast as LC_ALL=C wc -w\n", r }'
-  fi
-  [[ -n $4 ]] && check "$label: seconds" "$t" "<=" "$4"
-  check "$label: peak memory in MB" "$peak" "<=" "$5"
+  peak=$(peak_mb "$wordlist" --stats unknown "$dict" "$file")
+  echo "peak memory, unknown: $peak MB${baseline:+ (baseline $(peak_mb "$baseline" --stats unknown "$dict" "$file") MB)}"
+  check "$label: extract, times as fast as LC_ALL=C wc -w" "$(mawk -v a="$c" -v b="$t" 'BEGIN { print a / b }')" ">=" 1
+  check "$label: unknown, times as fast as LC_ALL=C wc -w" "$(mawk -v a="$c" -v b="$u" 'BEGIN { print a / b }')" ">=" 1
+  [[ -n $3 ]] && check "$label: peak memory in MB" "$peak" "<=" "$3"
+  not_slower "$label: wordlist extract" "$t" "$c"
+  not_slower "$label: wordlist unknown" "$u" "$c"
+  distinct_seconds=$t
 }
 
 echo "== 1,000,000 distinct words"
 million=$work/million.txt
 distinct_words 1000000 4242 >"$million"
-distinct_case million "$million" 1 "" 60
+distinct_case million "$million" 60
 
+runs_before=$runs
+runs=$(( runs < 5 ? runs : 5 ))
 echo "== 10,000,000 distinct words"
 ten=$work/ten-million.txt
 distinct_words 10000000 4242 >"$ten"
-runs_before=$runs
-runs=$(( runs < 5 ? runs : 5 ))
-distinct_case ten-million "$ten" "" 1.5 600
-runs=$runs_before
+distinct_case ten-million "$ten" 400
+ten_seconds=$distinct_seconds
 rm "$ten"
+
+echo "== 20,000,000 distinct words"
+twenty=$work/twenty-million.txt
+distinct_words 20000000 4343 >"$twenty"
+distinct_case twenty-million "$twenty" ""
+check "20M distinct: extract time against 10M" \
+  "$(mawk -v a="$distinct_seconds" -v b="$ten_seconds" 'BEGIN { print a / b }')" "<=" 2.2
+rm "$twenty"
+runs=$runs_before
 
 # ---- A 1 GB file -------------------------------------------------------------------------------
 echo "== Peak memory against file size"
@@ -283,6 +311,27 @@ echo "1 GB:  $large"
 mawk -v a="${small##*=}" -v b="${large##*=}" 'BEGIN {
   printf "peak memory 10 MB file %.1f MB, 1 GB file %.1f MB: %s\n", a / 1024, b / 1024,
     (b - a < 4096 ? "independent of the size" : "GROWS WITH THE SIZE") }'
+
+# ---- 1 GB of real text -------------------------------------------------------------------------
+if [[ $big -eq 1 ]]; then
+  echo "== 1 GB of real text (bench/real-text.sh)"
+  bench/real-text.sh "$corpus" 1000000000
+  gb=$corpus/real-1000000000.txt
+  runs_before=$runs
+  runs=$(( runs < 5 ? runs : 5 ))
+  time_side_by_side "$work/gb.csv" wordlist "$wordlist unknown $dict $gb" \
+    occurrences "$wordlist --occurrences unknown $dict $gb" "wc-w-C" "env LC_ALL=C wc -w $gb"
+  runs=$runs_before
+  g=$(median "$work/gb.csv" wordlist)
+  go=$(median "$work/gb.csv" occurrences)
+  gc=$(median "$work/gb.csv" wc-w-C)
+  row "wordlist unknown DICT 1GB" "$g" "$(median "$work/gb.csv" base-wordlist)"
+  row "wordlist --occurrences unknown DICT 1GB" "$go" "$(median "$work/gb.csv" base-occurrences)"
+  row "LC_ALL=C wc -w 1GB" "$gc"
+  check "1 GB unknown: times faster than LC_ALL=C wc -w" "$(mawk -v a="$gc" -v b="$g" 'BEGIN { print a / b }')" ">=" 6
+  not_slower "1 GB: wordlist unknown" "$g" "$gc"
+  not_slower "1 GB: wordlist --occurrences unknown" "$go" "$gc"
+fi
 
 # ---- Past 2^24 index slots ---------------------------------------------------------------------
 if [[ $long -eq 1 ]]; then

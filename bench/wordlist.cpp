@@ -3,13 +3,16 @@
 // end and timed against other tools, whole process against whole process. A developer tool,
 // not part of the product; it is not installed.
 //
-//   wordlist [--stats] extract FILE        the words of FILE, one a line, in list order
-//   wordlist [--stats] unknown DICT FILE   the words of FILE that are not in DICT, in order
+//   wordlist [--stats] [--occurrences] extract FILE        the words of FILE, one a line, in
+//                                                          list order
+//   wordlist [--stats] [--occurrences] unknown DICT FILE   the words of FILE that are not in
+//                                                          DICT, in order
 //
 // An error prints its message as the error box shows it (with the full-stop rule; "Out of
 // memory." when memory ran out) on standard error and exits 1; a wrong command line exits 2.
 // --stats adds a line on standard error with the number of words printed, the time taken and
-// the peak memory.
+// the peak memory. --occurrences reads FILE as the window reads the compare file: with each
+// word's occurrences (how often, where first), which the output does not show.
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -38,8 +41,8 @@ using velmora::TWordList;
 
 int Usage() {
   std::fputs(
-      "usage: wordlist [--stats] extract FILE\n"
-      "       wordlist [--stats] unknown DICT FILE\n",
+      "usage: wordlist [--stats] [--occurrences] extract FILE\n"
+      "       wordlist [--stats] [--occurrences] unknown DICT FILE\n",
       stderr);
   return 2;
 }
@@ -104,8 +107,15 @@ long PeakMemoryKiB() {
 int main(int argc, char** argv) {
   std::vector<std::string_view> args(argv + 1, argv + argc);
   bool stats = false;
-  if (!args.empty() && args.front() == "--stats") {
-    stats = true;
+  TWordList::TReading reading = TWordList::kWordsOnly;
+  for (;;) {
+    if (!args.empty() && args.front() == "--stats") {
+      stats = true;
+    } else if (!args.empty() && args.front() == "--occurrences") {
+      reading = TWordList::kWithOccurrences;
+    } else {
+      break;
+    }
     args.erase(args.begin());
   }
   if (args.empty()) return Usage();
@@ -119,10 +129,10 @@ int main(int argc, char** argv) {
   try {
     std::unique_ptr<TWordList> list;
     if (extract) {
-      list = TWordList::CreateFromFile(std::filesystem::path(args[1]));
+      list = TWordList::CreateFromFile(std::filesystem::path(args[1]), reading);
     } else {
       auto dictionary = TWordList::CreateFromFile(std::filesystem::path(args[1]));
-      list = TWordList::CreateFromFile(std::filesystem::path(args[2]));
+      list = TWordList::CreateFromFile(std::filesystem::path(args[2]), reading);
       list->Subtract(*dictionary);
     }
     Print(*list);

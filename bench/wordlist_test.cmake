@@ -50,6 +50,12 @@ expect("unknown: the words not in the dictionary, in order"
 expect("unknown against itself: nothing"
   EXIT 0 STDERR "" STDOUT ""
   ARGS unknown "${WORK}/text.txt" "${WORK}/text.txt")
+expect("extract --occurrences: the same words as without"
+  EXIT 0 STDERR "" STDOUT "don't\nstop\nthe\nmail\nabc\ndef\n''\nzebra\n"
+  ARGS --occurrences extract "${WORK}/text.txt")
+expect("unknown --occurrences: the same words as without"
+  EXIT 0 STDERR "" STDOUT "don't\nabc\ndef\n''\n"
+  ARGS --occurrences unknown "${WORK}/dict.txt" "${WORK}/text.txt")
 expect("extract: an empty file has no words"
   EXIT 0 STDERR "" STDOUT "" ARGS extract "${WORK}/empty.txt")
 expect("extract: a name with spaces, the last word without a separator"

@@ -117,11 +117,11 @@ inline Key KeyOfPadded(const char* p, std::size_t size) {
 // linear probing, at most three quarters full, that doubles on its own, so that while the
 // table grows only one shard's old slots are held besides it.
 //
-// A slot of 16 bytes holds the word's first 8 bytes, 24 bits of its hash with its size (up to
-// 255) in the low byte, and the position plus one (0 for a free slot, so that a new table is
-// memory the system hands out zeroed): a word of up to 8 bytes is compared without looking at
-// the words, a longer one only when all of that agrees. The table never copies a word into
-// memory of its own.
+// A slot of 8 bytes holds a tag, 28 bits of the word's hash with its size (up to 15) in the low
+// four bits, and the position plus one (0 for a free slot, so that a new table is memory the
+// system hands out zeroed): the words are compared only when the tags agree. Small slots keep
+// the table (and the memory a new one costs) small; the table never copies a word into memory
+// of its own.
 class WordIndex {
  public:
   static constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
@@ -152,8 +152,7 @@ class WordIndex {
     for (std::size_t i = Home(key.hash, shard.mask);; i = (i + 1) & shard.mask) {
       const Slot& slot = shard.slots[i];
       if (slot.pos1 == 0) return kNone;
-      if (slot.prefix == key.prefix && slot.tag == tag && SameRest(words, slot.pos1 - 1, word))
-        return slot.pos1 - 1;
+      if (slot.tag == tag && Same(words, slot.pos1 - 1, word)) return slot.pos1 - 1;
     }
   }
 
@@ -168,14 +167,13 @@ class WordIndex {
     for (;; i = (i + 1) & shard.mask) {
       const Slot& slot = shard.slots[i];
       if (slot.pos1 == 0) break;
-      if (slot.prefix == key.prefix && slot.tag == tag && SameRest(words, slot.pos1 - 1, word))
-        return slot.pos1 - 1;
+      if (slot.tag == tag && Same(words, slot.pos1 - 1, word)) return slot.pos1 - 1;
     }
     if ((shard.used + 1) * 4 > (shard.mask + 1) * 3) {
       GrowTo(shard, (shard.mask + 1) * 2, words);
       i = FreeSlot(shard, Home(key.hash, shard.mask));
     }
-    shard.slots[i] = Slot{key.prefix, tag, pos + 1};
+    shard.slots[i] = Slot{tag, pos + 1};
     ++shard.used;
     return pos;
   }
@@ -185,14 +183,12 @@ class WordIndex {
     Prefetch(&shard.slots[Home(key.hash, shard.mask)]);
   }
 
-  // After PrefetchSlot: when the home slot of a word of more than 8 bytes holds a word with
-  // the same prefix and tag, the position of that word (a likely match, whose bytes the
-  // lookup will compare), else kNone.
+  // After PrefetchSlot: when the home slot of the word holds one with the same tag, the
+  // position of that word (a likely match, whose bytes the lookup will compare), else kNone.
   std::uint32_t Candidate(const Key& key) const {
-    if (key.size <= 8) return kNone;
     const Shard& shard = shards_[ShardOf(key.hash)];
     const Slot& slot = shard.slots[Home(key.hash, shard.mask)];
-    if (slot.pos1 == 0 || slot.prefix != key.prefix || slot.tag != Tag(key)) return kNone;
+    if (slot.pos1 == 0 || slot.tag != Tag(key)) return kNone;
     return slot.pos1 - 1;
   }
 
@@ -205,7 +201,6 @@ class WordIndex {
 
  private:
   struct Slot {
-    std::uint64_t prefix;
     std::uint32_t tag;
     std::uint32_t pos1;
   };
@@ -217,16 +212,21 @@ class WordIndex {
   static constexpr int kShardBits = 2;
   static constexpr std::size_t kShards = std::size_t{1} << kShardBits;
   static constexpr std::size_t kMinShardSize = 8;
+  // The tag keeps kTagHashBits of the hash above its size bits.
+  static constexpr int kTagHashBits = 28;
+  static constexpr int kTagSizeBits = 4;
+  static constexpr std::uint32_t kTagSizeMask = (std::uint32_t{1} << kTagSizeBits) - 1;
   // Up to this shard size, the home of a slot follows from the hash bits that its tag keeps.
-  static constexpr std::size_t kTagHomeLimit = std::size_t{1} << (24 - kShardBits);
+  static constexpr std::size_t kTagHomeLimit = std::size_t{1} << (kTagHashBits - kShardBits);
 
-  // The tag keeps hash bits 40 to 63: the lowest kShardBits of them choose the shard, the
+  // The tag keeps hash bits 36 to 63: the lowest kShardBits of them choose the shard, the
   // others are the low bits of the home, so that a shard can grow without the words.
   static std::size_t ShardOf(std::uint64_t hash) {
-    return static_cast<std::size_t>(hash >> 40) & (kShards - 1);
+    return static_cast<std::size_t>(hash >> (64 - kTagHashBits)) & (kShards - 1);
   }
   static std::size_t Home(std::uint64_t hash, std::size_t mask) {
-    return static_cast<std::size_t>((hash >> (40 + kShardBits)) | (hash << (24 - kShardBits))) &
+    return static_cast<std::size_t>((hash >> (64 - kTagHashBits + kShardBits)) |
+                                    (hash << (kTagHashBits - kShardBits))) &
            mask;
   }
 
@@ -239,17 +239,36 @@ class WordIndex {
   }
 
   static std::uint32_t Tag(const Key& key) {
-    const auto size = static_cast<std::uint32_t>(key.size < 255 ? key.size : 255);
-    return (static_cast<std::uint32_t>(key.hash >> 32) & 0xFFFFFF00u) | size;
+    const auto size = static_cast<std::uint32_t>(key.size < kTagSizeMask ? key.size : kTagSizeMask);
+    return (static_cast<std::uint32_t>(key.hash >> (64 - kTagHashBits)) << kTagSizeBits) | size;
   }
 
-  // With prefix and tag equal: the bytes after the first 8 decide (there are none for a
-  // word of up to 8 bytes, whose size the tag holds exactly).
-  static bool SameRest(const WordStore& words, std::uint32_t pos, std::string_view word) {
-    if (word.size() <= 8) return true;
+  // With the tags equal: the word at `pos` is `word` byte for byte. Compared in place, a few
+  // bytes at a time, reading only the bytes of the two words: most words are short, and a
+  // call costs more than the comparison then.
+  static bool Same(const WordStore& words, std::uint32_t pos, std::string_view word) {
     const std::string_view stored = words[pos];
-    return stored.size() == word.size() &&
-           std::memcmp(stored.data() + 8, word.data() + 8, word.size() - 8) == 0;
+    const std::size_t n = word.size();
+    if (stored.size() != n) return false;
+    const char* a = stored.data();
+    const char* b = word.data();
+    if (n >= 8) {
+      for (std::size_t i = 0; i + 8 < n; i += 8)
+        if (Load8(a + i) != Load8(b + i)) return false;
+      return Load8(a + n - 8) == Load8(b + n - 8);
+    }
+    if (n >= 4) return Load4(a) == Load4(b) && Load4(a + n - 4) == Load4(b + n - 4);
+    return n == 0 || (a[0] == b[0] && a[n / 2] == b[n / 2] && a[n - 1] == b[n - 1]);
+  }
+  static std::uint64_t Load8(const char* p) {
+    std::uint64_t v;
+    std::memcpy(&v, p, 8);
+    return v;
+  }
+  static std::uint32_t Load4(const char* p) {
+    std::uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
   }
 
   static std::size_t FreeSlot(const Shard& shard, std::size_t home) {
@@ -258,34 +277,62 @@ class WordIndex {
     return i;
   }
 
-  // Grows a shard to `size` slots (a larger power of two). Up to kTagHomeLimit slots the
-  // home of a slot follows from its tag, and the slots of the old table land in runs in
-  // order; beyond that the hash is made again, from the slot for a word of up to 8 bytes,
-  // else from the words.
+  // The home of a recorded slot in a shard of `mask` + 1 slots. Up to kTagHomeLimit slots it
+  // follows from the tag; beyond that the hash is made again from the word.
+  static std::size_t HomeOf(const Slot& slot, std::size_t mask, const WordStore& words) {
+    if (mask < kTagHomeLimit) return (slot.tag >> (kTagSizeBits + kShardBits)) & mask;
+    return Home(KeyOf(words[slot.pos1 - 1]).hash, mask);
+  }
+
+  // Grows a shard to `size` slots (a larger power of two) in place: the block grows (on
+  // Linux its pages are remapped, and only the new ones are memory the system has to hand
+  // out), then every slot moves to its place in the larger table. The slots are taken in
+  // order from just after a free one, so that the run of slots a moved one is looked up
+  // through holds only slots settled already: one whose home is the same lands no later than
+  // where it was, one whose home lies beyond the old slots lands among moved ones there. A
+  // slot whose run would go on past the end of the table, into the slots not settled yet, waits
+  // in `waiting` until the others are settled. Should more wait than it holds, the shard is
+  // made again in a new block. An exception (no memory for the block) leaves the shard as it
+  // was when the block did not grow, else holding every word but not to be looked up in: the
+  // owner drops the index then.
   static void GrowTo(Shard& shard, std::size_t size, const WordStore& words) {
-    PodArray<Slot> old = std::move(shard.slots);
-    const std::size_t oldMask = shard.mask;
-    try {
-      shard.slots = PodArray<Slot>(size);
-    } catch (...) {
-      shard.slots = std::move(old);
-      throw;
-    }
-    shard.mask = shard.slots.size() - 1;
-    const bool fromTag = shard.mask < kTagHomeLimit;
-    for (std::size_t j = 0; j <= oldMask; ++j) {
-      const Slot& slot = old[j];
+    const std::size_t oldSize = shard.mask + 1;
+    shard.slots.GrowZeroed(size);
+    shard.mask = size - 1;
+    std::size_t free = 0;
+    while (shard.slots[free].pos1 != 0) ++free;  // there is one: a shard is at most 3/4 full
+    std::array<Slot, 64> waiting;
+    std::size_t waits = 0;
+    for (std::size_t k = 1; k < oldSize; ++k) {
+      const std::size_t j = (free + k) & (oldSize - 1);
+      const Slot slot = shard.slots[j];
       if (slot.pos1 == 0) continue;
-      std::size_t home;
-      if (fromTag) {
-        home = (slot.tag >> (8 + kShardBits)) & shard.mask;
-      } else if (const std::size_t size = slot.tag & 0xFFu; size <= 8) {
-        home = Home(HashOf<LoadExact>(slot.prefix, nullptr, size), shard.mask);
+      shard.slots[j] = Slot{};
+      std::size_t i = HomeOf(slot, shard.mask, words);
+      while (shard.slots[i].pos1 != 0 && i < shard.mask) ++i;
+      if (shard.slots[i].pos1 == 0) {
+        shard.slots[i] = slot;
+      } else if (waits < waiting.size()) {
+        waiting[waits++] = slot;
       } else {
-        home = Home(KeyOf(words[slot.pos1 - 1]).hash, shard.mask);
+        shard.slots[j] = slot;
+        Remake(shard, words, waiting.data(), waits);
+        return;
       }
-      shard.slots[FreeSlot(shard, home)] = slot;
     }
+    for (std::size_t w = 0; w < waits; ++w)
+      shard.slots[FreeSlot(shard, HomeOf(waiting[w], shard.mask, words))] = waiting[w];
+  }
+
+  // Makes a shard again in a new block of the same size from its slots and `count` more.
+  static void Remake(Shard& shard, const WordStore& words, const Slot* more, std::size_t count) {
+    PodArray<Slot> old = std::move(shard.slots);
+    shard.slots = PodArray<Slot>(old.size());
+    for (std::size_t j = 0; j < old.size(); ++j)
+      if (old[j].pos1 != 0)
+        shard.slots[FreeSlot(shard, HomeOf(old[j], shard.mask, words))] = old[j];
+    for (std::size_t w = 0; w < count; ++w)
+      shard.slots[FreeSlot(shard, HomeOf(more[w], shard.mask, words))] = more[w];
   }
 
   std::array<Shard, kShards> shards_;

@@ -177,13 +177,15 @@ struct Found {
   std::size_t size;
 };
 constexpr std::size_t kBatch = 32;
-static_assert(kBatch <= OccurrenceCounter::kMaxBatch);
+static_assert(2 * kBatch <= OccurrenceCounter::kMaxBatch);
 
-// The words of a chunk are looked up in batches, in their order: the keys of a batch first,
-// with a hint to fetch their slots, then the lookups, so that the memory of the table (and
-// of the words it points to) is waited for once per batch rather than once per word. With
-// kCounting, each word looked up is counted, at its offset in the file: `chunkOffset` is
-// where the chunk that starts at `chunkStart` begins.
+// The words of a chunk are looked up in batches, in their order, two batches in flight: the
+// keys of a batch first, with a hint to fetch their slots, then the lookups of the batch
+// before it, whose slots have had the time of a batch to arrive, so that the memory of the
+// table (and of the words it points to) is waited for seldom rather than once per word. The
+// two batches are the halves of `batch`, used in turn. With kCounting, each word looked up is
+// counted, at its offset in the file: `chunkOffset` is where the chunk that starts at
+// `chunkStart` begins; a word's batch entry for the counter is its place in `batch`.
 template <bool kCounting>
 struct Lookups {
   WordIndex& index;
@@ -191,28 +193,43 @@ struct Lookups {
   OccurrenceCounter* counter;  // with kCounting
   const char* chunkStart = nullptr;
   std::uint64_t chunkOffset = 0;
-  std::array<Found, kBatch> batch{};
-  std::array<Key, kBatch> keys{};
+  std::array<Found, 2 * kBatch> batch{};
+  std::array<Key, 2 * kBatch> keys{};
   std::array<std::uint32_t, kBatch> candidate{};
+  std::size_t waitingAt = 0;  // the half whose slots are being fetched, and its words
+  std::size_t waiting = 0;
 
-  // Adds the first `count` words of the batch that are not in the list yet. Kept out of line,
-  // so that the scan loop that calls it keeps its state in registers.
-  VELMORA_NOINLINE void Flush(std::size_t count) {
-    for (std::size_t j = 0; j < count; ++j) {
+  // Starts the lookups of the `count` words of the half at `at`, then adds the words of the
+  // half started before that are not in the list yet. Kept out of line, so that the scan
+  // loop that calls it keeps its state in registers.
+  VELMORA_NOINLINE void Flush(std::size_t at, std::size_t count) {
+    for (std::size_t j = at; j < at + count; ++j) {
       keys[j] = KeyOfPadded(batch[j].start, batch[j].size);
       index.PrefetchSlot(keys[j]);
     }
-    // A word of more than 8 bytes that is in the list is compared with its bytes there:
-    // where to find them, and then the bytes, are fetched for the batch the same way.
+    Add(waitingAt, waiting);
+    waitingAt = at;
+    waiting = count;
+  }
+  // Adds the words of the half still waiting: before the words of the chunk go.
+  void Drain() {
+    Add(waitingAt, waiting);
+    waiting = 0;
+  }
+
+ private:
+  void Add(std::size_t at, std::size_t count) {
+    // A word whose tag the index holds is compared with the bytes of the word there: where
+    // to find them, and then the bytes, are fetched for the batch the same way.
     std::size_t candidates = 0;
-    for (std::size_t j = 0; j < count; ++j) {
+    for (std::size_t j = at; j < at + count; ++j) {
       const std::uint32_t pos = index.Candidate(keys[j]);
       if (pos == WordIndex::kNone) continue;
       words.PrefetchEnds(pos);
       candidate[candidates++] = pos;
     }
     for (std::size_t j = 0; j < candidates; ++j) words.PrefetchBytes(candidate[j]);
-    for (std::size_t j = 0; j < count; ++j) {
+    for (std::size_t j = at; j < at + count; ++j) {
       const std::string_view word(batch[j].start, batch[j].size);
       const auto next = static_cast<std::uint32_t>(words.size());
       const std::uint32_t pos = index.Insert(words, word, keys[j], next);
@@ -232,16 +249,18 @@ struct Lookups {
 // land there too; it is dropped either way.
 //
 // With kCounting, every word the filters let through is counted for the word of its entry,
-// and every other one is counted when it is looked up. Counting makes every word that the
-// filters miss dearer, so the filter of short words is four times larger then (512 KiB
-// instead of 128 KiB): it lets more of them through.
+// and every other one is counted when it is looked up.
+//
+// The filters take 512 KiB and 256 KiB: in the second-level cache of a current processor
+// beside the hot part of the index, and large enough that the words of a text of tens of
+// thousands of distinct words seldom push each other out.
 struct Recent {
   std::uint64_t first, second;
 };
 template <bool kCounting>
 struct Collector {
-  static constexpr int kShortBits = kCounting ? 16 : 14;  // 512 KiB or 128 KiB
-  static constexpr int kMediumBits = 13;                  // 128 KiB
+  static constexpr int kShortBits = 16;   // 512 KiB
+  static constexpr int kMediumBits = 14;  // 256 KiB
   static constexpr std::size_t kShort = std::size_t{1} << kShortBits;
   static constexpr std::size_t kMedium = std::size_t{1} << kMediumBits;
 
@@ -249,32 +268,39 @@ struct Collector {
   // batch. A plain value (pointers and a count) that the scan loop keeps in registers.
   std::uint64_t* recentShort;  // kShort entries
   Recent* recentMedium;        // kMedium entries
-  Found* batch;
+  Found* batch;                // the half of the lookups' batch being filled
   std::size_t batched;
+  std::size_t half;  // where that half starts in the lookups' batch
   Lookups<kCounting>* lookups;
   OccurrenceCounter* counter;  // with kCounting: filter entries 0..kShort-1 short, then medium
-  // With kCounting: false while the file reads like a word list, whose words seldom repeat.
-  // The filters would let few words through then, and the counter would only pay for them on
-  // every word; each word is looked up instead.
+  // False while the file reads like a word list, whose words seldom repeat. The filters
+  // would let few words through then, and only cost their lookup (and with kCounting the
+  // counter's bookkeeping) on every word; each word is looked up instead.
   bool filtering = true;
+
+  // The block scan takes the collector itself or Unfiltered, a loop of its own for each: the
+  // choice is made once per chunk, not for every word.
+  struct Unfiltered {
+    Collector& collector;
+    void operator()(const unsigned char* start, std::size_t size) {
+      collector.TakeUnfiltered(start, size);
+    }
+  };
+
+  void TakeUnfiltered(const unsigned char* start, std::size_t size) {
+    if (size < kMinWordSize) return;  // a shorter run is no word
+    if constexpr (kCounting) counter->Batched(half + batched, OccurrenceCounter::kNoEntry);
+    batch[batched++] = Found{reinterpret_cast<const char*>(start), size};
+    if (batched == kBatch) Flush();
+  }
 
   void operator()(const unsigned char* start, std::size_t size) {
     const char* p = reinterpret_cast<const char*>(start);
-    if constexpr (kCounting) {
-      if (!filtering) {
-        if (size < kMinWordSize) return;  // a shorter run is no word
-        counter->Batched(batched, OccurrenceCounter::kNoEntry);
-        batch[batched++] = Found{p, size};
-        if (batched == kBatch) {
-          lookups->Flush(batched);
-          batched = 0;
-        }
-        return;
-      }
-    }
-    const std::uint64_t first = LoadPadded(p, size);
+    std::uint64_t first;
+    std::memcpy(&first, p, 8);  // the run is followed by readable bytes (the padding)
     [[maybe_unused]] std::uint32_t filter = OccurrenceCounter::kNoEntry;  // the entry it takes
     if (size <= 8) {
+      first &= kLeadingBytes[size];
       const auto e =
           static_cast<std::uint32_t>((first * 0x9E3779B97F4A7C15ull) >> (64 - kShortBits));
       std::uint64_t& seen = recentShort[e];
@@ -299,16 +325,21 @@ struct Collector {
     }
     if constexpr (kCounting) {
       if (size >= kMinWordSize)
-        counter->Batched(batched, filter);
+        counter->Batched(half + batched, filter);
       else
         counter->Dropped(filter);
     }
     batch[batched] = Found{p, size};
     batched += size >= kMinWordSize;  // a shorter run is no word
-    if (batched == kBatch) {
-      lookups->Flush(batched);
-      batched = 0;
-    }
+    if (batched == kBatch) Flush();
+  }
+
+  // Hands the words batched to the lookups and goes on in the other half.
+  void Flush() {
+    lookups->Flush(half, batched);
+    half ^= kBatch;
+    batch = lookups->batch.data() + half;
+    batched = 0;
   }
 };
 
@@ -339,7 +370,7 @@ void ReadWith(TReadFile& file, std::uintmax_t fileBytes, WordStore& words, WordI
   if constexpr (kCounting)
     counter = std::make_unique<OccurrenceCounter>(*occurrences, Take::kShort + Take::kMedium);
   Lookups<kCounting> lookups{index, words, counter.get()};
-  Take take{recentShort.get(), recentMedium.get(), lookups.batch.data(), 0,
+  Take take{recentShort.get(), recentMedium.get(), lookups.batch.data(), 0, 0,
             &lookups,          counter.get()};
   std::string carry;
   std::uint64_t carryOffset = 0;  // where the carried word begins in the file
@@ -369,9 +400,14 @@ void ReadWith(TReadFile& file, std::uintmax_t fileBytes, WordStore& words, WordI
     carryOffset = lookups.chunkOffset + end;
     for (std::size_t i = end; i < got; ++i) carry.push_back(static_cast<char>(kWordByte[data[i]]));
     std::memset(data + end, 0, kPadding);
-    scan::ScanWords(data + begin, end - begin, take);
-    lookups.Flush(take.batched);
-    take.batched = 0;
+    if (take.filtering) {
+      scan::ScanWords(data + begin, end - begin, take);
+    } else {
+      typename Take::Unfiltered unfiltered{take};
+      scan::ScanWords(data + begin, end - begin, unfiltered);
+    }
+    take.Flush();
+    lookups.Drain();
     if (readSoFar >= checkpoint) {
       checkpoint = readSoFar * 2;
       if (words.size() * kDenseBytesPerWord >= readSoFar && fileBytes > readSoFar) {
@@ -380,18 +416,16 @@ void ReadWith(TReadFile& file, std::uintmax_t fileBytes, WordStore& words, WordI
                                       static_cast<double>(words.size() * kPresizeFactor));
         index.Reserve(words, static_cast<std::size_t>(guess));
       }
-      if constexpr (kCounting) {
-        // The filters go off while the file gives a new word every few bytes, and on again
-        // when it stops doing so. The counts held for their entries are settled first, and
-        // the filters emptied, so that every word seen next is looked up until it is held
-        // there again. The batch is empty here.
-        const bool filter = words.size() * kDenseBytesPerWord < readSoFar;
-        if (filter != take.filtering) {
-          counter->Finish();
-          std::fill_n(recentShort.get(), Take::kShort, std::uint64_t{0});
-          std::fill_n(recentMedium.get(), Take::kMedium, Recent{0, 0});
-          take.filtering = filter;
-        }
+      // The filters go off while the file gives a new word every few bytes, and on again
+      // when it stops doing so. With kCounting, the counts held for their entries are settled
+      // first; the filters are emptied, so that every word seen next is looked up until it is
+      // held there again. The batch is empty here.
+      const bool filter = words.size() * kDenseBytesPerWord < readSoFar;
+      if (filter != take.filtering) {
+        if constexpr (kCounting) counter->Finish();
+        std::fill_n(recentShort.get(), Take::kShort, std::uint64_t{0});
+        std::fill_n(recentMedium.get(), Take::kMedium, Recent{0, 0});
+        take.filtering = filter;
       }
     }
   }

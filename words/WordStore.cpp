@@ -100,6 +100,17 @@ void* Resize(void* p, std::size_t bytes, std::size_t newBytes) {
   return resized;
 }
 
+void* ResizeZeroed(void* p, std::size_t bytes, std::size_t newBytes) {
+  void* resized = Resize(p, bytes, newBytes);
+#ifdef VELMORA_WORDS_MMAP
+  // A large block is a mapping: its new pages, or the fresh block it was copied into, come
+  // zeroed, and nothing past `bytes` was written.
+  if (IsLarge(newBytes)) return resized;
+#endif
+  if (newBytes > bytes) std::memset(static_cast<char*>(resized) + bytes, 0, newBytes - bytes);
+  return resized;
+}
+
 void Free(void* p, std::size_t bytes) noexcept {
   if (p == nullptr) return;
 #ifdef VELMORA_WORDS_MMAP

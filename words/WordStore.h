@@ -42,6 +42,8 @@ void* AllocateZeroed(std::size_t bytes);
 // The block at p of `bytes` bytes, grown or shrunk to `newBytes` (> 0), its first
 // min(bytes, newBytes) bytes kept; the added bytes are not zeroed.
 void* Resize(void* p, std::size_t bytes, std::size_t newBytes);
+// The same, with the added bytes zeroed.
+void* ResizeZeroed(void* p, std::size_t bytes, std::size_t newBytes);
 void Free(void* p, std::size_t bytes) noexcept;
 }  // namespace block
 
@@ -118,6 +120,13 @@ class PodArray {
     const char* from = reinterpret_cast<const char*>(values);
     for (std::size_t i = 0; i < blocks; i += 16) std::memcpy(to + i, from + i, 16);
     size_ += count;
+  }
+  // Grows the array to `count` values (more than its capacity); the new ones have all bytes
+  // zero. A large block grows by remapping its pages, the new ones come zeroed.
+  void GrowZeroed(std::size_t count) {
+    if (count > kMaxCount) throw std::bad_alloc();
+    data_ = static_cast<T*>(block::ResizeZeroed(data_, capacity_ * sizeof(T), count * sizeof(T)));
+    size_ = capacity_ = count;
   }
   // Keeps the first `count` values (count <= size()).
   void Truncate(std::size_t count) { size_ = count; }
@@ -218,25 +227,33 @@ class WordStore {
   std::size_t KeepIf(Keep&& keep) {
     const std::size_t count = ends_.size();
     std::size_t kept = 0;
-    std::uint64_t to = 0;
+    std::uint64_t to = 0;        // where the bytes of the next kept word go
+    std::uint64_t runBegin = 0;  // the bytes of kept words not moved yet: [runBegin, begin)
     std::uint64_t begin = 0;
     for (std::size_t i = 0; i < count; ++i) {
       const std::uint64_t end = ends_[i];
       if (keep(i)) {
-        if (to != begin)
-          std::memmove(bytes_.data() + to, bytes_.data() + begin,
-                       static_cast<std::size_t>(end - begin));
-        to += end - begin;
-        ends_[kept++] = to;
+        ends_[kept++] = to + (end - runBegin);
+      } else {
+        MoveRun(to, runBegin, begin);
+        runBegin = end;
       }
       begin = end;
     }
+    MoveRun(to, runBegin, begin);
     ends_.Truncate(kept);
     bytes_.Truncate(static_cast<std::size_t>(to));
     return kept;
   }
 
  private:
+  // Moves the bytes [from, end) of kept words down to `to`, and moves `to` past them.
+  void MoveRun(std::uint64_t& to, std::uint64_t from, std::uint64_t end) {
+    if (to != from && end > from)
+      std::memmove(bytes_.data() + to, bytes_.data() + from, static_cast<std::size_t>(end - from));
+    to += end - from;
+  }
+
   PodArray<char> bytes_;
   PodArray<std::uint64_t> ends_;
 };

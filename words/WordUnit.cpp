@@ -17,6 +17,46 @@ namespace velmora {
 using detail::KeyOf;
 using detail::WordIndex;
 
+namespace {
+
+// Calls found(i, pos) for every slot i of `words`, in order, whose word `index` (of `indexed`)
+// holds at pos. The key of each word is made, and its slot fetched, kAhead words before it
+// is looked up, so that the memory of a large table is seldom waited for.
+template <typename Found>
+void ForEachFound(const WordIndex& index, const detail::WordStore& indexed,
+                  const detail::WordStore& words, Found&& found) {
+  constexpr std::size_t kAhead = 16;  // a power of two
+  std::array<detail::Key, kAhead> keys;
+  const std::size_t count = words.size();
+  for (std::size_t i = 0; i < std::min(kAhead, count); ++i) {
+    keys[i] = KeyOf(words[i]);
+    index.PrefetchSlot(keys[i]);
+  }
+  for (std::size_t i = 0; i < count; ++i) {
+    const detail::Key key = keys[i % kAhead];
+    if (i + kAhead < count) {
+      keys[i % kAhead] = KeyOf(words[i + kAhead]);
+      index.PrefetchSlot(keys[i % kAhead]);
+    }
+    const std::uint32_t pos = index.Find(indexed, words[i], key);
+    if (pos != WordIndex::kNone) found(i, pos);
+  }
+}
+
+// Clears keep[pos] for every slot pos of `mine` (indexed by `index`) whose word `theirs` holds;
+// returns how many it cleared.
+std::size_t MarkHeld(const WordIndex& index, const detail::WordStore& mine,
+                     const detail::WordStore& theirs, std::vector<unsigned char>& keep) {
+  std::size_t cleared = 0;
+  ForEachFound(index, mine, theirs, [&](std::size_t, std::uint32_t pos) {
+    cleared += keep[pos];
+    keep[pos] = 0;
+  });
+  return cleared;
+}
+
+}  // namespace
+
 TWordList::TWordList() = default;
 TWordList::~TWordList() = default;
 
@@ -116,39 +156,32 @@ void TWordList::Subtract(const TWordList& other) {
   // Removing the words of `other` one at a time removes, for every distinct word, its first
   // k slots here, where k is how often `other` holds it; removals of different words do not
   // affect each other. So one pass with a count per distinct word gives the same list.
-  const detail::WordStore& theirs = other.words_;
-  const WordIndex& index = other.CurrentIndex();
-  std::vector<std::uint32_t> pending;
-  if (index.AllDistinct(theirs.size())) {
-    pending.assign(theirs.size(), 1);  // a list read from a file: every word once
-  } else {
-    pending.assign(theirs.size(), 0);
-    for (std::size_t i = 0; i < theirs.size(); ++i)
-      ++pending[index.Find(theirs, theirs[i], KeyOf(theirs[i]))];
-  }
-
-  // The lookups go in batches: the keys of a batch first, with a hint to fetch their slots,
-  // so that the memory of a large table is waited for once per batch, not once per word.
-  constexpr std::size_t kBatch = 16;
-  std::array<detail::Key, kBatch> keys;
   const std::size_t count = words_.size();
   std::vector<unsigned char> keep(count, 1);
   std::size_t removed = 0;
-  for (std::size_t base = 0; base < count; base += kBatch) {
-    const std::size_t n = std::min(kBatch, count - base);
-    for (std::size_t j = 0; j < n; ++j) {
-      keys[j] = KeyOf(words_[base + j]);
-      index.PrefetchSlot(keys[j]);
+  const detail::WordStore& theirs = other.words_;
+  if (index_ && index_->AllDistinct(count) && theirs.size() < count) {
+    // Every word here once (a list read from a file): a word goes when `other` holds it at
+    // all. Looking up the words of the shorter list `other` in this list's index finds the
+    // same slots with fewer lookups.
+    removed = MarkHeld(*index_, words_, theirs, keep);
+  } else {
+    const WordIndex& index = other.CurrentIndex();
+    std::vector<std::uint32_t> pending;
+    if (index.AllDistinct(theirs.size())) {
+      pending.assign(theirs.size(), 1);  // a list read from a file: every word once
+    } else {
+      pending.assign(theirs.size(), 0);
+      for (std::size_t i = 0; i < theirs.size(); ++i)
+        ++pending[index.Find(theirs, theirs[i], KeyOf(theirs[i]))];
     }
-    for (std::size_t j = 0; j < n; ++j) {
-      const std::size_t i = base + j;
-      std::uint32_t pos = index.Find(theirs, words_[i], keys[j]);
-      if (pos != WordIndex::kNone && pending[pos] > 0) {
+    ForEachFound(index, theirs, words_, [&](std::size_t i, std::uint32_t pos) {
+      if (pending[pos] > 0) {
         --pending[pos];
         keep[i] = 0;
         ++removed;
       }
-    }
+    });
   }
   if (removed == 0) return;
   words_.KeepIf([&](std::size_t i) { return keep[i] != 0; });

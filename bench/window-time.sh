@@ -1,0 +1,153 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# The window against the command line, on a real X server (Xvfb, no window manager): the time
+# from Return in the compare file's dialog until the result list and its counter are shown,
+# beside `wordlist unknown DICT TEXT` on the same two files, in turns.
+#
+#   bench/window-time.sh VELMORA WORDLIST DICT TEXT [ROUNDS]     (default 5 rounds)
+#
+# Each round starts the program, chooses DICT in the first dialog as a person does (a click
+# on "...", the path typed, Return), waits until the window is still, then opens the second
+# dialog, types TEXT and takes the time just before xdotool sends Return. Xvfb keeps its
+# screen in a file (-fbdir); the window's area of the screen is read from there every
+# millisecond until it stays unchanged for 3 s, and the list counts as shown at the first
+# reading that equals that final picture. The time thus includes the key's way through the
+# X server (a few ms for starting xdotool) and the drawing of the list. `wordlist unknown` is
+# timed as a whole process right after each round. Prints each round and the medians, and
+# the window's time as a multiple of the command line's. SNAPSHOT=FILE keeps the last final
+# screen there (XWD), to see what was timed.
+set -euo pipefail
+
+[[ $# -ge 4 ]] || { echo "usage: bench/window-time.sh VELMORA WORDLIST DICT TEXT [ROUNDS]" >&2; exit 2; }
+velmora=$(realpath "$1")
+wordlist=$(realpath "$2")
+dict=$(realpath "$3")
+text=$(realpath "$4")
+rounds=${5:-5}
+for tool in Xvfb xdotool xwininfo python3; do
+  command -v "$tool" >/dev/null || { echo "window-time.sh: $tool is missing (scripts/deps.sh xvfb xdotool x11-utils python3)" >&2; exit 1; }
+done
+
+tmp=$(mktemp -d)
+xvfb=
+cleanup() {
+  [[ -z $xvfb ]] || kill "$xvfb" 2>/dev/null || true
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
+mkdir "$tmp/fb" "$tmp/home"
+exec 3>"$tmp/display"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -fbdir "$tmp/fb" -nolisten tcp >"$tmp/xvfb.log" 2>&1 &
+xvfb=$!
+for _ in $(seq 100); do [[ -s $tmp/display ]] && break; sleep 0.05; done
+[[ -s $tmp/display ]] || { echo "window-time.sh: Xvfb did not start" >&2; exit 1; }
+export DISPLAY=:$(head -n 1 "$tmp/display")
+
+HOME=$tmp/home SNAPSHOT=${SNAPSHOT:-} VELMORA=$velmora WORDLIST=$wordlist DICT=$dict TEXT=$text ROUNDS=$rounds \
+  FB=$tmp/fb/Xvfb_screen0 python3 - <<'EOF'
+import mmap, os, statistics, struct, subprocess, sys, time
+
+fb_path = os.environ["FB"]
+
+def xdotool(*args):
+    return subprocess.run(["xdotool", *args], check=True, capture_output=True, text=True).stdout
+
+class Screen:
+    """The Xvfb screen file (XWD): a header, a colour map, then the pixels."""
+    def __init__(self, path):
+        f = open(path, "rb")
+        self.m = mmap.mmap(f.fileno(), 0, access=mmap.ACCESS_READ)
+        h = struct.unpack(">25I", self.m[:100])
+        header_size, ncolors, self.bpl, bpp = h[0], h[19], h[12], h[11]
+        self.bytes_per_pixel = bpp // 8
+        self.offset = header_size + ncolors * 12
+    def area(self, x, y, w, h):
+        rows = []
+        for r in range(y, y + h):
+            start = self.offset + r * self.bpl + x * self.bytes_per_pixel
+            rows.append(self.m[start:start + w * self.bytes_per_pixel])
+        return b"".join(rows)
+
+def wait_still(screen, rect, quiet=3.0, limit=120.0):
+    """Reads the area until it stays the same for `quiet` seconds; returns the readings."""
+    readings = []
+    last = None
+    changed = time.perf_counter()
+    start = changed
+    while True:
+        now = time.perf_counter()
+        picture = screen.area(*rect)
+        if picture != last:
+            last = picture
+            changed = now
+        readings.append((now, picture))
+        if now - changed >= quiet or now - start > limit:
+            return readings
+        time.sleep(0.001)
+
+def window_geometry(wid):
+    info = subprocess.run(["xwininfo", "-id", wid], check=True, capture_output=True, text=True).stdout
+    value = lambda key: int(next(l.split(":")[1] for l in info.splitlines() if l.strip().startswith(key)))
+    return value("Absolute upper-left X"), value("Absolute upper-left Y"), value("Width"), value("Height")
+
+def choose(screen, wid, button, path):
+    x, y, w, h = window_geometry(wid)
+    xdotool("mousemove", str(x + button[0]), str(y + button[1]), "click", "1")
+    dialog = None
+    for _ in range(200):
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "."],
+                               capture_output=True, text=True).stdout.split()
+        others = [f for f in found if f != wid and window_geometry(f)[2] > 200]
+        if others:
+            dialog = others[-1]
+            break
+        time.sleep(0.05)
+    if dialog is None:
+        sys.exit("window-time: no file dialog appeared")
+    time.sleep(0.5)
+    xdotool("type", "--window", dialog, "--delay", "1", path)
+    time.sleep(0.5)
+
+def one_round():
+    program = subprocess.Popen([os.environ["VELMORA"]], stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL)
+    try:
+        wid = xdotool("search", "--sync", "--onlyvisible", "--name", "^Velmora").split()[0]
+        time.sleep(0.5)
+        screen = Screen(fb_path)
+        x, y, w, h = window_geometry(wid)
+        rect = (x, y, w, h)
+        # "..." of the first and of the second group box: the group box's place plus the
+        # button's place in it plus half its size.
+        choose(screen, wid, (16 + 192 + 32, 16 + 24 + 12), os.environ["DICT"])
+        xdotool("key", "Return")
+        wait_still(screen, rect, quiet=1.0)
+        choose(screen, wid, (16 + 192 + 32, 112 + 24 + 12), os.environ["TEXT"])
+        start = time.perf_counter()
+        xdotool("key", "Return")
+        readings = wait_still(screen, rect)
+        final = readings[-1][1]
+        shown = next(t for t, picture in readings if picture == final)
+        if os.environ.get("SNAPSHOT"):
+            with open(os.environ["SNAPSHOT"], "wb") as out:
+                out.write(screen.m[:])
+        return shown - start
+    finally:
+        program.terminate()
+        program.wait()
+
+def command_line():
+    start = time.perf_counter()
+    subprocess.run([os.environ["WORDLIST"], "unknown", os.environ["DICT"], os.environ["TEXT"]],
+                   check=True, stdout=subprocess.DEVNULL)
+    return time.perf_counter() - start
+
+window, cli = [], []
+for r in range(int(os.environ["ROUNDS"])):
+    window.append(one_round())
+    cli.append(command_line())
+    print(f"round {r + 1}: window {window[-1]:.3f} s, wordlist unknown {cli[-1]:.3f} s", flush=True)
+w, c = statistics.median(window), statistics.median(cli)
+print(f"median: window {w:.3f} s, wordlist unknown {c:.3f} s: the window takes {w / c:.2f}x")
+print(f"load average {' '.join(open('/proc/loadavg').read().split()[:3])}")
+EOF
