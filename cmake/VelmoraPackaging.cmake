@@ -1,7 +1,8 @@
 # SPDX-License-Identifier: MIT
 # The shared data the two programs install on Linux (the icon, the manual pages); the Debian
 # package is made from these install rules by debian/rules. On Windows: the programs' DLLs,
-# plugins and licence texts, and the NSIS installer (cpack -G NSIS), in the section at the end.
+# plugins and licence texts, and the NSIS installer (the target `installer`), in the section at
+# the end.
 include_guard(GLOBAL)
 
 # velmora_latest_release(<version-var> <date-var> <note-var>): the newest release in the
@@ -72,12 +73,8 @@ endif()
 
 # ---------------------------------------------------------------------------------------------
 # Windows: the install folder is the portable folder (the two programs with the DLLs and Qt
-# plugins they load, and the licence texts), and the NSIS installer is made from it with CPack.
-# (On Linux the Debian package is made from debian/ by dpkg-buildpackage: no CPack there.)
+# plugins they load, Qt's translations and the licence texts), and the NSIS installer is made
+# from it. (On Linux the Debian package is made from debian/ by dpkg-buildpackage.)
 if(VELMORA_GUI AND WIN32)
-  set(CPACK_PACKAGE_NAME velmora)
-  set(CPACK_PACKAGE_VENDOR Velmora)
-  set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "finds the words of a text that you do not know yet")
   include(VelmoraWindowsPackaging)
-  include(CPack)
 endif()
