@@ -178,7 +178,7 @@ TEST_P(GermanTest, QtTextsInGermanVelmorasInEnglish) {
   EXPECT_EQ(entryHint,
             "<p style=\"white-space:pre\">1 time<br>first: <b>The</b> known cat sat</p>");
   EXPECT_EQ(boxes[1].caption, build.title);
-  EXPECT_EQ(boxes[1].text, TForm1::AboutText());
+  EXPECT_EQ(boxes[1].text, ShownMessageText(TForm1::AboutText()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, GermanTest, ::testing::ValuesIn(kBuilds), testing::BuildName);
