@@ -84,6 +84,10 @@ TEST_P(HintTest, TheFileIsShownAsItStandsWhereItLooksLikeHtml) {
   EXPECT_EQ(AsShown(HintOf(2)), "1 time\nfirst: if a<b then <i>dog</i> &amp; cat");
 }
 
+// Texts are 8-bit in the system's code page. Elsewhere that is UTF-8, which carries every
+// bidirectional control; the Windows code page of Wine (1252) carries none of them, so there the
+// controls cannot reach a hint and the test is left out.
+#ifndef _WIN32
 // Where the characters of each line of `hint` are drawn: false when some character stands left
 // of one before it, as the controls of right-to-left text make them do.
 bool DrawnLeftToRight(const QString& hint) {
@@ -111,8 +115,8 @@ TEST_P(HintTest, RightToLeftControlsDoNotTurnTheLineAround) {
     const QString mark = QChar(control);
     const std::string bytes =
         TextFromQString("eta " + mark + "override the RTL mark " + mark + "done");
-    if (TextToQString(bytes) != "eta " + mark + "override the RTL mark " + mark + "done")
-      GTEST_SKIP() << "the system's code page has no bidirectional controls";
+    ASSERT_EQ(TextToQString(bytes), "eta " + mark + "override the RTL mark " + mark + "done")
+        << "the system's code page carries the bidirectional controls";
     ChooseDictionary(File("known.txt", "a"));
     ChooseCompareFile(File("text.txt", bytes));
     ASSERT_EQ(Entries(), QStringList({"eta", "override", "the", "rtl", "mark", "done"}));
@@ -121,6 +125,7 @@ TEST_P(HintTest, RightToLeftControlsDoNotTurnTheLineAround) {
     EXPECT_TRUE(DrawnLeftToRight(hint)) << hint.toStdString();
   }
 }
+#endif
 
 // A path is a hint of its box; one that looks like HTML is shown as it stands too.
 TEST_P(HintTest, PathHintsShowThePathAsItStands) {
