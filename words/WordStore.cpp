@@ -23,12 +23,22 @@ std::size_t PageRounded(std::size_t bytes) {
 
 bool IsLarge(std::size_t bytes) { return bytes >= kLargeBlock; }
 
+// The length of the mapping of a large block of `bytes`: whole pages, and at least one huge
+// page. A block smaller than a huge page would be made of small pages, and on many systems
+// (virtual machines above all) a small page costs several times more to hand out per byte
+// than a huge one; so a large block takes a whole huge page even when it needs only part of
+// it, and grows within it without a remap.
+std::size_t MappedLength(std::size_t bytes) {
+  const std::size_t length = PageRounded(bytes);
+  return length < kHugePage ? kHugePage : length;
+}
+
 // Offers transparent huge pages for the whole mapping at p. The advice covers every page of
 // the mapping, so that it stays one mapping of one kind: advice on part of it would split it,
 // and a later mremap over the parts would fail.
 void AdviseHugePages(void* p, std::size_t bytes) {
 #ifdef MADV_HUGEPAGE
-  ::madvise(p, PageRounded(bytes), MADV_HUGEPAGE);
+  ::madvise(p, MappedLength(bytes), MADV_HUGEPAGE);
 #else
   (void)p;
   (void)bytes;
@@ -37,7 +47,7 @@ void AdviseHugePages(void* p, std::size_t bytes) {
 
 // A mapping of `bytes` (page-rounded) zeroed bytes, 2 MiB-aligned when it spans a huge page.
 void* Map(std::size_t bytes) {
-  const std::size_t length = PageRounded(bytes);
+  const std::size_t length = MappedLength(bytes);
   const std::size_t slack = length >= kHugePage ? kHugePage : 0;
   void* raw =
       ::mmap(nullptr, length + slack, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -82,8 +92,8 @@ void* Resize(void* p, std::size_t bytes, std::size_t newBytes) {
   if (p == nullptr || bytes == 0) return AllocateZeroed(newBytes);
 #ifdef VELMORA_WORDS_MMAP
   if (IsLarge(bytes) && IsLarge(newBytes)) {
-    const std::size_t length = PageRounded(bytes);
-    const std::size_t newLength = PageRounded(newBytes);
+    const std::size_t length = MappedLength(bytes);
+    const std::size_t newLength = MappedLength(newBytes);
     if (newLength == length) return p;
     void* moved = ::mremap(p, length, newLength, MREMAP_MAYMOVE);
     if (moved != MAP_FAILED) {
@@ -115,7 +125,7 @@ void Free(void* p, std::size_t bytes) noexcept {
   if (p == nullptr) return;
 #ifdef VELMORA_WORDS_MMAP
   if (IsLarge(bytes)) {
-    ::munmap(p, PageRounded(bytes));
+    ::munmap(p, MappedLength(bytes));
     return;
   }
 #endif
