@@ -23,14 +23,15 @@ std::size_t PageRounded(std::size_t bytes) {
 
 bool IsLarge(std::size_t bytes) { return bytes >= kLargeBlock; }
 
-// The length of the mapping of a large block of `bytes`: whole pages, and at least one huge
-// page. A block smaller than a huge page would be made of small pages, and on many systems
-// (virtual machines above all) a small page costs several times more to hand out per byte
-// than a huge one; so a large block takes a whole huge page even when it needs only part of
-// it, and grows within it without a remap.
+// The length of the mapping of a large block of `bytes`: whole pages, and one whole huge page
+// for a block of half a huge page or more. A block smaller than a huge page would be made of
+// small pages, and on many systems (virtual machines above all) a small page costs several
+// times more to hand out per byte than a huge one; so such a block takes a whole huge page,
+// which it fills at least half, and grows within it without a remap. A smaller block keeps
+// small pages: a huge page would cost more than it saves.
 std::size_t MappedLength(std::size_t bytes) {
   const std::size_t length = PageRounded(bytes);
-  return length < kHugePage ? kHugePage : length;
+  return length < kHugePage && length >= kHugePage / 2 ? kHugePage : length;
 }
 
 // Offers transparent huge pages for the whole mapping at p. The advice covers every page of
