@@ -2,8 +2,8 @@
 # The shared data the two programs install on Linux (the icon, the manual pages) and the
 # Debian package made from the install rules: cpack -G DEB in a build folder. Its dependencies
 # come from the programs' own libraries through dpkg-shlibdeps.
-# On Windows: the programs' DLLs, plugins and licence texts, and the NSIS installer
-# (cpack -G NSIS), in the section at the end.
+# On Windows: the programs' DLLs, plugins and licence texts, and the NSIS installer (the
+# target `installer`), in the section at the end.
 include_guard(GLOBAL)
 
 # velmora_latest_release(<version-var> <date-var> <note-var>): the newest release in the

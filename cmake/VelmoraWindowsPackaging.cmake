@@ -4,10 +4,10 @@
 # The install folder holds velmora.exe and velmora-0.5.exe at its top, the Qt DLLs and the
 # compiler's runtime DLLs beside them (copied at install time from what the programs and the
 # plugins import, cmake/VelmoraWindowsDeploy.cmake), the platforms\ and styles\ plugins, and
-# the licence texts. `cmake --install <build> --prefix dist --strip` makes the portable folder;
-# `cpack -G NSIS` the installer: a per-user install (no administrator rights) into
-# %LOCALAPPDATA%\Programs\Velmora with Start-menu shortcuts, an uninstaller and an entry in
-# "Apps and features".
+# the licence texts. `cmake --install <build> --prefix <build>/dist --strip` makes the portable
+# folder; the target `installer` the installer made from it: a per-user install (no
+# administrator rights) into %LOCALAPPDATA%\Programs\Velmora with Start-menu shortcuts, an
+# uninstaller and an entry in "Apps and features".
 include_guard(GLOBAL)
 
 get_filename_component(VELMORA_QT_PREFIX "${Qt6_DIR}/../../.." ABSOLUTE)
@@ -57,47 +57,18 @@ foreach(pair "mingw-w64-common;mingw-w64-runtime" "gcc-mingw-w64-base;gcc-runtim
 endforeach()
 
 # ---- The NSIS installer ----
-set(CPACK_GENERATOR NSIS)
-set(CPACK_PACKAGING_INSTALL_PREFIX "")
-set(CPACK_PACKAGE_NAME Velmora)
-set(CPACK_PACKAGE_FILE_NAME "Velmora-${PROJECT_VERSION}-setup")
-set(CPACK_PACKAGE_INSTALL_DIRECTORY Velmora)
-set(CPACK_PACKAGE_INSTALL_REGISTRY_KEY Velmora)
-set(CPACK_NSIS_PACKAGE_NAME Velmora)
-set(CPACK_NSIS_DISPLAY_NAME "Velmora ${PROJECT_VERSION}")
-set(CPACK_NSIS_INSTALL_ROOT "$LOCALAPPDATA\\\\Programs")
-set(CPACK_NSIS_EXECUTABLES_DIRECTORY .)
-set(CPACK_PACKAGE_EXECUTABLES velmora "Velmora" velmora-0.5 "Velmora 0.5")
-set(CPACK_NSIS_INSTALLED_ICON_NAME velmora.exe)
-set(CPACK_NSIS_MUI_ICON ${PROJECT_SOURCE_DIR}/resources/velmora.ico)
-set(CPACK_NSIS_MUI_UNIICON ${PROJECT_SOURCE_DIR}/resources/velmora.ico)
-set(CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL ON)
-set(CPACK_NSIS_CONTACT "${CPACK_PACKAGE_CONTACT}")
-set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
-set(CPACK_NSIS_COMPRESSOR "/SOLID lzma")
-
-# CPack's installer script makes a 32-bit installer, asks for administrator rights and
-# installs for all users when the user is an administrator. Velmora's installer is a 64-bit
-# program, as Velmora is, and installs for the user who runs it: the script is CPack's own
-# with those places changed, and every change must find its place, so that a CPack whose
-# script reads differently fails here instead of making another installer.
-file(READ ${CMAKE_ROOT}/Modules/Internal/CPack/NSIS.template.in template)
-foreach(change
-    "; CPack install script designed for a nmake build|; CPack install script designed for a nmake build\n  Target amd64-unicode"
-    "RequestExecutionLevel admin|RequestExecutionLevel user"
-    "SetShellVarContext all|SetShellVarContext current"
-    "StrCpy $SV_ALLUSERS \"AllUsers\"|StrCpy $SV_ALLUSERS \"JustMe\""
-    "$DOCUMENTS\\@CPACK_PACKAGE_INSTALL_DIRECTORY@|@CPACK_NSIS_INSTALL_ROOT@\\@CPACK_PACKAGE_INSTALL_DIRECTORY@"
-    "HKLM \"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall|HKCU \"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall")
-  string(FIND "${change}" "|" bar)
-  string(SUBSTRING "${change}" 0 ${bar} from)
-  math(EXPR bar "${bar} + 1")
-  string(SUBSTRING "${change}" ${bar} -1 to)
-  string(FIND "${template}" "${from}" at)
-  if(at EQUAL -1)
-    message(FATAL_ERROR "CPack's NSIS.template.in has no '${from}'")
-  endif()
-  string(REPLACE "${from}" "${to}" template "${template}")
-endforeach()
-file(WRITE ${CMAKE_BINARY_DIR}/nsis/NSIS.template.in "${template}")
-list(PREPEND CPACK_MODULE_PATH ${CMAKE_BINARY_DIR}/nsis)
+# Made from the portable folder itself, so that it installs exactly the files the zip holds
+# (cmake/VelmoraWindowsInstaller.cmake, packaging/windows/*.nsi):
+#   cmake --install <build> --prefix <build>/dist --strip
+#   cmake --build <build> --target installer       -> <build>/Velmora-<version>-setup.exe
+find_program(VELMORA_MAKENSIS makensis)
+set(VELMORA_WINDOWS_DIST ${CMAKE_BINARY_DIR}/dist CACHE PATH "The portable folder the installer is made from")
+if(VELMORA_MAKENSIS)
+  add_custom_target(installer
+    COMMAND ${CMAKE_COMMAND} -DVELMORA_DIST=${VELMORA_WINDOWS_DIST}
+            -DVELMORA_OUTPUT=${CMAKE_BINARY_DIR}/Velmora-${PROJECT_VERSION}-setup.exe
+            -DVELMORA_VERSION=${PROJECT_VERSION} -DVELMORA_MAKENSIS=${VELMORA_MAKENSIS}
+            -DVELMORA_SOURCE_DIR=${PROJECT_SOURCE_DIR}
+            -P ${CMAKE_CURRENT_LIST_DIR}/VelmoraWindowsInstaller.cmake
+    COMMENT "The installer from ${VELMORA_WINDOWS_DIST}" VERBATIM)
+endif()

@@ -5,7 +5,8 @@
 # build-windows/, the portable folder build-windows/dist/ (the two programs with exactly the
 # DLLs and plugins they need, stripped, and the licence texts), its zip
 # build-windows/Velmora-<version>-windows-x64.zip and the installer
-# build-windows/Velmora-<version>-setup.exe (CPack's NSIS generator).
+# build-windows/Velmora-<version>-setup.exe (made from dist/ by makensis, the target
+# `installer`); last it prints the three sizes.
 # Usage: scripts/windows-build.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -47,11 +48,11 @@ for f in velmora.exe velmora-0.5.exe Qt6Core.dll Qt6Gui.dll Qt6Widgets.dll \
   [[ -f $out/dist/$f ]] || fail "dist/$f is missing"
 done
 
-step "The installer"
-(cd "$out" && cpack -G NSIS >"$out/cpack.log" 2>&1) ||
-  { tail -n 40 "$out/cpack.log" >&2; fail "cpack -G NSIS failed ($out/cpack.log)"; }
+step "The installer, made from $out/dist"
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$out/CMakeCache.txt")
 installer=$out/Velmora-$version-setup.exe
+cmake --build "$out" --target installer >"$out/installer.log" 2>&1 ||
+  { tail -n 40 "$out/installer.log" >&2; fail "makensis failed ($out/installer.log)"; }
 [[ -f $installer ]] || fail "no $installer"
 
 step "The zip of the portable folder"
@@ -62,4 +63,11 @@ cp -a "$out/dist" "$out/zip/Velmora-$version"
 (cd "$out/zip" && cmake -E tar cf "$zip" --format=zip "Velmora-$version") || fail "no $zip"
 rm -rf "$out/zip"
 
-step "Done: $out/dist ($(du -sh "$out/dist" | cut -f1)), $zip ($(du -h "$zip" | cut -f1)), $installer ($(du -h "$installer" | cut -f1))"
+# The sizes the README gives: the files of dist/ (what the installer installs, and what the
+# zip unpacks to), the zip and the installer, in MB of 1,000,000 bytes.
+megabytes() { awk -v b="$1" 'BEGIN { printf "%.1f MB (%d bytes)", b / 1e6, b }'; }
+dist_bytes=$(find "$out/dist" -type f -printf '%s\n' | awk '{ s += $1 } END { print s + 0 }')
+step "Done:"
+echo "  $out/dist: $(megabytes "$dist_bytes") in $(find "$out/dist" -type f | wc -l) files"
+echo "  $zip: $(megabytes "$(stat -c %s "$zip")")"
+echo "  $installer: $(megabytes "$(stat -c %s "$installer")")"

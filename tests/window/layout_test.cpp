@@ -7,6 +7,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 
 #include <algorithm>
@@ -228,15 +229,53 @@ TEST_P(LayoutTest, FileDialogsFirstShowTheProgramsFolder) {
 }
 
 TEST_P(LayoutTest, AboutShowsThreeLinesJoinedByLineFeedThenCarriageReturn) {
-  Click(form->Button8);
-  ASSERT_EQ(desktop.boxes.size(), 1u);
-  const TShownBox& box = desktop.boxes[0];
-  EXPECT_EQ(box.caption, Title());
-  EXPECT_EQ(box.buttons, QMessageBox::Ok);
-  const QStringList lines = box.text.split("\n\r");
+  // The text keeps its two-byte line breaks, a line feed before a carriage return.
+  const QString text = TForm1::AboutText();
+  const QStringList lines = text.split("\n\r");
   ASSERT_EQ(lines.size(), 3);
   EXPECT_EQ(lines[2], "20. 11. 2009");
-  EXPECT_FALSE(box.text.contains("\r\n"));
+  EXPECT_FALSE(text.contains("\r\n"));
+
+  // The box draws it as three lines, each from the left edge, exactly as it draws those lines
+  // joined by plain line feeds: no carriage return drawn as a blank at the start of a line.
+  QImage drawn, plain;
+  QString shownText;
+  Seams().execDialog = [&](QDialog& dialog) -> int {
+    auto* box = qobject_cast<QMessageBox*>(&dialog);
+    auto* label = dialog.findChild<QLabel*>("qt_msgbox_label");
+    if (!box || !label) {
+      ADD_FAILURE() << "no message box with its label";
+      return QDialog::Rejected;
+    }
+    EXPECT_EQ(box->windowTitle(), Title());
+    EXPECT_EQ(box->standardButtons(), QMessageBox::Ok);
+    box->show();
+    QApplication::processEvents();
+    shownText = label->text();
+    drawn = label->grab().toImage();
+    label->setText(lines.join('\n'));
+    plain = label->grab().toImage();
+    box->hide();
+    return QMessageBox::Ok;
+  };
+  Click(form->Button8);
+  EXPECT_EQ(shownText.split('\n'), lines);
+  ASSERT_FALSE(plain.isNull());
+  EXPECT_TRUE(drawn == plain) << "the About box draws its lines otherwise than plain lines";
+}
+
+TEST(ShownMessageTextTest, DrawsEachLineBreakAsOne) {
+  const struct {
+    const char* text;
+    const char* shown;
+  } cases[] = {
+      {"a\n\rb\n\rc", "a\nb\nc"}, {"a\r\nb", "a\nb"},       {"a\rb\nc", "a\nb\nc"},
+      {"a\n\n\rb", "a\n\nb"},     {"a\n\r\n\rb", "a\n\nb"}, {"\n\r", "\n"},
+      {"no break", "no break"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(ShownMessageText(QString::fromLatin1(c.text)), QString::fromLatin1(c.shown))
+        << QByteArray(c.text).toHex(' ').toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, LayoutTest, ::testing::ValuesIn(kBuilds), BuildName);

@@ -90,9 +90,26 @@ bool TApplication::notify(QObject* receiver, QEvent* event) {
   }
 }
 
+QString ShownMessageText(const QString& text) {
+  QString shown;
+  shown.reserve(text.size());
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const QChar c = text[i];
+    if (c != u'\n' && c != u'\r') {
+      shown += c;
+      continue;
+    }
+    shown += u'\n';
+    // The other byte of a two-byte line break ("\n\r" or "\r\n") belongs to the same break.
+    const QChar pair = c == u'\n' ? u'\r' : u'\n';
+    if (i + 1 < text.size() && text[i + 1] == pair) ++i;
+  }
+  return shown;
+}
+
 void ShowMessage(const QString& text) {
-  QMessageBox box(QMessageBox::NoIcon, TApplication::Title(), text, QMessageBox::Ok,
-                  QApplication::activeWindow());
+  QMessageBox box(QMessageBox::NoIcon, TApplication::Title(), ShownMessageText(text),
+                  QMessageBox::Ok, QApplication::activeWindow());
   box.setDefaultButton(QMessageBox::Ok);
   Seams().execDialog(box);
 }

@@ -61,6 +61,11 @@ class TApplication : public QApplication {
 
 // A message box with an OK button, captioned with the application title.
 void ShowMessage(const QString& text);
+// The text as the message box draws it: each line break of the text, whether a line feed, a
+// carriage return or a pair of the two in either order, as one line feed. Qt breaks lines at a
+// line feed only, and draws a carriage return after it as a blank at the start of the next
+// line; the text itself stays as the caller wrote it.
+QString ShownMessageText(const QString& text);
 
 // Runs `f`; whatever it throws is shown in the error box.
 template <typename F>
