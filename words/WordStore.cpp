@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "WordStore.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -95,6 +97,10 @@ void* Resize(void* p, std::size_t bytes, std::size_t newBytes) {
   if (IsLarge(bytes) && IsLarge(newBytes)) {
     const std::size_t length = MappedLength(bytes);
     const std::size_t newLength = MappedLength(newBytes);
+    // The bytes a shrinking block gives back and keeps mapped are zeroed, so that nothing
+    // past a block's end is ever written: room regained later comes zeroed, as new pages do.
+    if (newBytes < bytes)
+      std::memset(static_cast<char*>(p) + newBytes, 0, std::min(bytes, newLength) - newBytes);
     if (newLength == length) return p;
     void* moved = ::mremap(p, length, newLength, MREMAP_MAYMOVE);
     if (moved != MAP_FAILED) {
