@@ -48,7 +48,7 @@ void AdviseHugePages(void* p, std::size_t bytes) {
 #endif
 }
 
-// A mapping of `bytes` (page-rounded) zeroed bytes, 2 MiB-aligned when it spans a huge page.
+// A mapping of `bytes` zeroed bytes (MappedLength), 2 MiB-aligned when it spans a huge page.
 void* Map(std::size_t bytes) {
   const std::size_t length = MappedLength(bytes);
   const std::size_t slack = length >= kHugePage ? kHugePage : 0;
