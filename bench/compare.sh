@@ -34,9 +34,11 @@
 # Everything lands in build-bench/ (release build), build-bench/corpus/ (the real text, kept
 # for the next run) and build-bench/compare/ (the other files, removed at the end unless
 # --keep). Timings are hyperfine medians of one side-by-side run.
+#   JOBS=N               parallel jobs of the build (default: all cores)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
+source scripts/lib.sh
 
 runs=10
 warmup=2
@@ -64,6 +66,9 @@ while [[ $# -gt 0 ]]; do
   esac
 done
 
+jobs=$(velmora_jobs)
+[[ -z $baseline || -x $baseline ]] || fail "no program $baseline (--baseline)"
+[[ -z $prebuilt || -x $prebuilt ]] || fail "no program $prebuilt (--wordlist)"
 scripts/deps.sh wamerican-huge fortunes-min fortune-mod man-db manpages hyperfine mawk time
 [[ -z $text || -f $text ]] || { echo "compare.sh: no file $text" >&2; exit 2; }
 
@@ -75,13 +80,13 @@ dict=/usr/share/dict/american-english-huge
 if [[ -z $prebuilt ]]; then
   echo "== Release build in $build"
   cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DVELMORA_GUI=OFF -DBUILD_TESTING=OFF >/dev/null
-  cmake --build "$build" -j"$(nproc)" --target wordlist >/dev/null
+  cmake --build "$build" -j"$jobs" --target wordlist >/dev/null
 fi
 echo "wordlist: $wordlist"
 
 rm -rf "$work"
 mkdir -p "$work"
-[[ $keep -eq 1 ]] || trap 'rm -rf "$work"' EXIT
+[[ $keep -eq 1 ]] || at_exit 'rm -rf "$work"'
 
 # ---- The corpus --------------------------------------------------------------------------------
 corpus=$build/corpus

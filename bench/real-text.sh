@@ -14,6 +14,7 @@
 # and prints, for each, its size and the start of its checksum: the man pages and copyright
 # files are those of the packages installed, so runs on two machines compare by that.
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../scripts/lib.sh"
 export LC_ALL=C
 
 [[ $# -ge 1 ]] || { echo "usage: bench/real-text.sh FOLDER [BYTES...]" >&2; exit 2; }
@@ -21,10 +22,8 @@ folder=$1
 shift
 sizes=("$@")
 [[ ${#sizes[@]} -gt 0 ]] || sizes=(100000000)
-for tool in mawk sort zcat sha256sum; do
-  command -v "$tool" >/dev/null || { echo "real-text.sh: $tool is missing" >&2; exit 1; }
-done
-[[ -d /usr/share/common-licenses ]] || { echo "real-text.sh: no /usr/share/common-licenses" >&2; exit 1; }
+for tool in mawk sort zcat sha256sum; do need_command "$tool"; done
+need_dir /usr/share/common-licenses "the licence texts every Debian system has"
 mkdir -p "$folder"
 
 sources=$folder/real-sources.txt

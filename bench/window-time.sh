@@ -17,6 +17,7 @@
 # the window's time as a multiple of the command line's. SNAPSHOT=FILE keeps the last final
 # screen there (XWD), to see what was timed.
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../scripts/lib.sh"
 
 [[ $# -ge 4 ]] || { echo "usage: bench/window-time.sh VELMORA WORDLIST DICT TEXT [ROUNDS]" >&2; exit 2; }
 velmora=$(realpath "$1")
@@ -25,23 +26,13 @@ dict=$(realpath "$3")
 text=$(realpath "$4")
 rounds=${5:-5}
 for tool in Xvfb xdotool xwininfo python3; do
-  command -v "$tool" >/dev/null || { echo "window-time.sh: $tool is missing (scripts/deps.sh xvfb xdotool x11-utils python3)" >&2; exit 1; }
+  need_command "$tool" "scripts/deps.sh xvfb xdotool x11-utils python3"
 done
 
 tmp=$(mktemp -d)
-xvfb=
-cleanup() {
-  [[ -z $xvfb ]] || kill "$xvfb" 2>/dev/null || true
-  rm -rf "$tmp"
-}
-trap cleanup EXIT
+at_exit 'rm -rf "$tmp"'
 mkdir "$tmp/fb" "$tmp/home"
-exec 3>"$tmp/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -fbdir "$tmp/fb" -nolisten tcp >"$tmp/xvfb.log" 2>&1 &
-xvfb=$!
-for _ in $(seq 100); do [[ -s $tmp/display ]] && break; sleep 0.05; done
-[[ -s $tmp/display ]] || { echo "window-time.sh: Xvfb did not start" >&2; exit 1; }
-export DISPLAY=:$(head -n 1 "$tmp/display")
+xvfb_start 1024x768x24 -fbdir "$tmp/fb"  # stopped before $tmp goes
 
 HOME=$tmp/home SNAPSHOT=${SNAPSHOT:-} VELMORA=$velmora WORDLIST=$wordlist DICT=$dict TEXT=$text ROUNDS=$rounds \
   FB=$tmp/fb/Xvfb_screen0 python3 - <<'EOF'

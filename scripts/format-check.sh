@@ -6,6 +6,7 @@
 # To reformat: clang-format-14 -i FILE...
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/lib.sh
 
 scripts/deps.sh clang-format-14
 files=()
@@ -16,9 +17,7 @@ done < <(if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
 else  # an unpacked source archive
   find . -path './build*' -prune -o -type f \( -name '*.cpp' -o -name '*.h' \) -print | sed 's|^\./||'
 fi)
-[[ ${#files[@]} -gt 0 ]] || { echo "format-check: no C++ files found" >&2; exit 1; }
-if ! clang-format-14 --dry-run --Werror "${files[@]}"; then
-  echo "format-check: the files above differ from .clang-format (clang-format-14 -i FILE... mends them)" >&2
-  exit 1
-fi
+[[ ${#files[@]} -gt 0 ]] || fail "no C++ files found"
+clang-format-14 --dry-run --Werror "${files[@]}" ||
+  fail "the files above differ from .clang-format (clang-format-14 -i FILE... mends them)"
 echo "format-check: ${#files[@]} C++ files match .clang-format"

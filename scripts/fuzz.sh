@@ -3,16 +3,19 @@
 # Builds the libFuzzer targets with clang and runs each for a chosen time.
 # Usage: scripts/fuzz.sh [SECONDS] [TARGET...]   (default: 600 seconds, every target)
 #   WORKERS=N   parallel fuzzing processes per target (default 2)
+#   JOBS=N      parallel jobs of the build (default: all cores)
 # New inputs go to build-fuzz/corpus/<target> (the committed seeds in fuzz/corpus/<target>
 # are read, never written); crashes go to build-fuzz/artifacts/<target>/ and stop the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/lib.sh
 
 seconds=${1:-600}
 [[ "$seconds" =~ ^[0-9]+$ ]] || { echo "usage: scripts/fuzz.sh [SECONDS] [TARGET...]" >&2; exit 2; }
 shift || true
 workers=${WORKERS:-2}
 [[ "$workers" =~ ^[1-9][0-9]*$ ]] || { echo "WORKERS must be a positive number" >&2; exit 2; }
+jobs=$(velmora_jobs)
 
 targets=("$@")
 if [[ ${#targets[@]} -eq 0 ]]; then
@@ -26,7 +29,7 @@ scripts/deps.sh clang-14 libclang-rt-14-dev
 CC=clang-14 CXX=clang++-14 cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++-14 \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_FUZZ=ON -DVELMORA_GUI=OFF -DVELMORA_BENCH=OFF \
   -DBUILD_TESTING=OFF
-cmake --build build-fuzz -j"$(nproc)" --target "${targets[@]}"
+cmake --build build-fuzz -j"$jobs" --target "${targets[@]}"
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:strict_string_checks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}

@@ -11,6 +11,7 @@
 #   scripts/render-icons.sh [--check]
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/lib.sh
 
 check=false
 case "${1:-}" in
@@ -29,7 +30,7 @@ ico_sizes=(16 24 32 48 64)
 ico_png_size=256
 
 tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
+at_exit 'rm -rf "$tmp"'
 if $check; then out=$tmp/resources; else out=resources; fi
 mkdir -p "$out"
 
@@ -72,5 +73,5 @@ while read -r file; do
     status=1
   fi
 done <<<"$rendered"
-[[ $status -eq 0 ]] || { echo "render-icons: run scripts/render-icons.sh and commit the result" >&2; exit 1; }
+[[ $status -eq 0 ]] || fail "run scripts/render-icons.sh and commit the result"
 echo "render-icons: all $(wc -l <<<"$rendered") pictures in resources/ equal a fresh rendering of their drawing"

@@ -7,17 +7,21 @@
 # path boxes to show the whole path; the folder is made for the run (it must not exist yet, so
 # that no one else's folder is used) and removed afterwards.
 #   scripts/screenshot.sh [build folder, default build]
+#   JOBS=N   parallel jobs of the build (default: all cores)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/lib.sh
 
 build=${1:-build}
-cmake -S . -B "$build" -DVELMORA_GUI=ON -DVELMORA_BENCH=ON >/dev/null
-cmake --build "$build" -j"$(nproc)" --target velmora_screenshot
-
 texts=/tmp/texts
-mkdir -m 700 "$texts" || { echo "screenshot: $texts exists; remove it first" >&2; exit 1; }
+[[ ! -e $texts ]] || fail "$texts exists; remove it first"
+jobs=$(velmora_jobs)
+cmake -S . -B "$build" -DVELMORA_GUI=ON -DVELMORA_BENCH=ON >/dev/null
+cmake --build "$build" -j"$jobs" --target velmora_screenshot
+
+mkdir -m 700 "$texts" || fail "$texts exists; remove it first"
 screen=
-trap 'rm -rf "$texts" ${screen:+"$screen"}' EXIT
+at_exit 'rm -rf "$texts" ${screen:+"$screen"}'
 mkdir -p docs
 for program in velmora velmora-0.5; do
   QT_QPA_PLATFORM=offscreen "$build"/bin/velmora_screenshot "$program" "docs/$program.png" "$texts"

@@ -2,8 +2,12 @@
 # SPDX-License-Identifier: MIT
 # Installs what is missing, checks the formatting, builds everything with AddressSanitizer
 # and UndefinedBehaviorSanitizer, and runs every test headless.
+#   JOBS=N   parallel jobs of the builds and the test runs (default: all cores)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/lib.sh
+jobs=$(velmora_jobs)
+export JOBS=$jobs  # for the stages below
 
 # Formatting first: a C++ file that .clang-format rejects fails the run within seconds.
 scripts/format-check.sh
@@ -15,7 +19,7 @@ export ASAN_OPTIONS=abort_on_error=0:halt_on_error=1:detect_leaks=1:strict_strin
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 
 cmake -S . -B build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_SANITIZE=ON
-cmake --build build-test -j"$(nproc)"
+cmake --build build-test -j"$jobs"
 
 # ---------------------------------------------------------------------------------------------
 # Clang: the whole project (word lists, window, both programs, tests, benchmarks, tools) and the
@@ -25,7 +29,7 @@ cmake --build build-test -j"$(nproc)"
 scripts/deps.sh clang-14 libclang-rt-14-dev
 CC=clang-14 CXX=clang++-14 cmake -S . -B build-clang -DCMAKE_CXX_COMPILER=clang++-14 \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_FUZZ=ON -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
-cmake --build build-clang -j"$(nproc)"
+cmake --build build-clang -j"$jobs"
 for corpus in fuzz/corpus/*/; do
   target=$(basename "$corpus")
   log=build-clang/regression-$target.log
@@ -33,8 +37,7 @@ for corpus in fuzz/corpus/*/; do
     echo "Fuzz regression $target: $(tail -n 1 "$log")"
   else
     cat "$log" >&2
-    echo "Fuzz regression failed: $target" >&2
-    exit 1
+    fail "fuzz regression failed: $target"
   fi
 done
 
@@ -46,9 +49,11 @@ done
 scripts/windows-tests.sh
 
 # ---------------------------------------------------------------------------------------------
-# Packaging: the pictures against their drawings, the release install tree and its metadata,
-# the Debian package (lintian --pedantic, hardening-check) installed with apt-get, and each
-# installed program started offscreen and on X11 (build-pkg). Under a minute.
+# Packaging: the pictures against their drawings; the Debian source package built from debian/
+# (its tests run in the build), its files and metadata, lintian --pedantic on all it makes,
+# hardening-check, a second build compared byte for byte; the package installed with apt-get,
+# its autopkgtest, and each installed program started offscreen, in German and on X11
+# (build-pkg). A few minutes.
 scripts/package-tests.sh
 
 # ---------------------------------------------------------------------------------------------
@@ -64,5 +69,11 @@ tests/atspi/run.sh build-test
 tests/roads/run.sh build-test
 
 # ---------------------------------------------------------------------------------------------
+# The error box on a real X server: each program on its own Xvfb, bare and under openbox, a
+# missing file's name typed into the file dialog with xdotool, and the screen read where the
+# box is: it must be painted there. Seconds.
+scripts/error-box-road.sh build-test
+
+# ---------------------------------------------------------------------------------------------
 # The test suite of the sanitized build, last, so that its summary closes the output.
-ctest --test-dir build-test --output-on-failure -j"$(nproc)"
+ctest --test-dir build-test --output-on-failure -j"$jobs"

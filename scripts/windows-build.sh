@@ -7,15 +7,13 @@
 # build-windows/Velmora-<version>-windows-x64.zip and the installer
 # build-windows/Velmora-<version>-setup.exe (made from dist/ by makensis, the target
 # `installer`); last it prints the three sizes.
-# Usage: scripts/windows-build.sh
+# Usage: scripts/windows-build.sh   (JOBS=N: parallel jobs, default all cores)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/lib.sh
 root=$PWD
 out=$root/build-windows
-start=$SECONDS
-
-step() { printf '[windows-build %(%T)T +%ds] %s\n' -1 $((SECONDS - start)) "$*"; }
-fail() { printf 'windows-build: %s\n' "$*" >&2; exit 1; }
+jobs=$(velmora_jobs)
 
 scripts/deps.sh g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 ninja-build nsis
 
@@ -35,7 +33,7 @@ cmake -S . -B "$out" -G Ninja \
   >"$out/configure.log" 2>&1 || { cat "$out/configure.log" >&2; fail "configure failed"; }
 
 step "Building both programs and every test"
-cmake --build "$out" -j"${JOBS:-$(nproc)}" >"$out/build.log" 2>&1 ||
+cmake --build "$out" -j"$jobs" >"$out/build.log" 2>&1 ||
   { grep -A20 '^FAILED' "$out/build.log" >&2 || tail -n 40 "$out/build.log" >&2
     fail "build failed ($out/build.log)"; }
 
@@ -44,7 +42,7 @@ rm -rf "$out/dist"
 cmake --install "$out" --prefix "$out/dist" --strip >"$out/dist.log" 2>&1 ||
   { cat "$out/dist.log" >&2; fail "install into dist failed"; }
 for f in velmora.exe velmora-0.5.exe Qt6Core.dll Qt6Gui.dll Qt6Widgets.dll \
-  platforms/qwindows.dll styles/qwindowsvistastyle.dll LICENSE.txt; do
+  platforms/qwindows.dll styles/qwindowsvistastyle.dll translations/qtbase_de.qm LICENSE.txt; do
   [[ -f $out/dist/$f ]] || fail "dist/$f is missing"
 done
 

@@ -15,18 +15,24 @@
 #      installs over its own install;
 #   5. the silent uninstall leaves no file behind and the registry of the user (reg export of
 #      HKEY_CURRENT_USER) as it was before the install.
-# Needs scripts/windows-build.sh to have run.
+# The places clicked are those of the layout table, as build-windows/bin/control_places.exe
+# prints them. Needs scripts/windows-build.sh to have run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/lib.sh
 root=$PWD
 out=$root/build-windows
+need_file "$out/CMakeCache.txt" "run scripts/windows-build.sh"
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$out/CMakeCache.txt")
+[[ -n $version ]] || fail "$out/CMakeCache.txt names no project version: run scripts/windows-build.sh"
 installer=$out/Velmora-$version-setup.exe
-[[ -f $installer ]] || { echo "no $installer: run scripts/windows-build.sh" >&2; exit 1; }
+need_file "$installer" "run scripts/windows-build.sh"
+need_dir "$out/dist" "run scripts/windows-build.sh"
+places=$out/bin/control_places.exe  # where the controls are, from the layout table
+need_file "$places" "run scripts/windows-build.sh"
 
 scripts/deps.sh wine64 xvfb xdotool x11-utils fonts-wine procps nsis >/dev/null
 
-fail() { echo "windows-installer-test: $*" >&2; exit 1; }
 check() { local what=$1; shift; if "$@"; then echo "ok: $what"; else fail "$what"; fi; }
 
 # The newer build to upgrade to: dist/ with a line appended to every file (PE files keep
@@ -50,6 +56,14 @@ rm -rf "$prefix"
 wine_session "$prefix" --no-qt
 unset WINEPATH
 export WINEQT_QPA_PLATFORM=windows
+# "Cancel and exit" of velmora.exe and velmora-0.5.exe, as "x y".
+cancel_at=()
+for program in velmora velmora-0.5; do
+  place=$(WINEPATH=$(wine_path "$out/dist") wine_drop_root "$wine" "$places" | tr -d '\r' |
+    awk -v p="$program" '$1 == p && $2 == "Button7" { print $3, $4 }')
+  [[ -n $place ]] || fail "control_places names no Button7 of $program"
+  cancel_at+=("$program $place")
+done
 
 # Every file and folder of the prefix's drive C: but Windows' own.
 files() { (cd "$prefix/drive_c" && find . -path './windows' -prune -o -print | sort); }
@@ -125,13 +139,18 @@ start() {
   window=$(wine_wait_window "^$title\$" 120) ||
     { cat "$work/$exe.log" >&2; fail "$exe mapped no window"; }
 }
-# "Cancel and exit", at 136, 448 and 113 x 41 in the window.
+# "Cancel and exit", where the layout table puts it.
 cancel_and_exit() {
-  local exe=$1
+  local exe=$1 entry name x y
+  for entry in "${cancel_at[@]}"; do
+    read -r name x y <<<"$entry"
+    [[ $name == "${exe%.exe}" ]] && break
+  done
+  [[ $name == "${exe%.exe}" ]] || fail "no place of Cancel and exit for $exe"
   # Above the uninstaller's windows, which may cover it.
   xdotool windowraise "$window"
   sleep 0.5
-  xdotool mousemove --window "$window" 192 468 click 1
+  xdotool mousemove --window "$window" "$x" "$y" click 1
   for _ in $(seq 150); do kill -0 "$program" 2>/dev/null || break; sleep 0.2; done
   if kill -0 "$program" 2>/dev/null; then
     kill "$program"

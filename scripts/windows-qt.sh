@@ -6,16 +6,16 @@
 # <key> is a hash of the Debian versions of qt6-base and googletest, Qt's configure switches
 # below, the toolchain file and the compiler's version: when one of them changes, Qt is built
 # anew; otherwise the cached build is used. VELMORA_CACHE moves the cache, JOBS sets the
-# parallel jobs. The last line of the output is the cache folder.
+# parallel jobs. The only line on standard output is the cache folder; everything else goes to
+# standard error.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/lib.sh
 root=$PWD
+exec 3>&1 1>&2  # the cache folder goes to 3, the original standard output
 
 scripts/deps.sh g++-mingw-w64-x86-64-posix googletest dpkg-dev perl ninja-build qt6-base-dev \
   qt6-base-dev-tools >&2
-
-step() { printf '[windows-qt %(%T)T] %s\n' -1 "$*" >&2; }
-fail() { printf 'windows-qt: %s\n' "$*" >&2; exit 1; }
 
 # What the program uses: Core, Gui, Widgets and Test, the windows, offscreen and minimal
 # platform plugins and the windowsvista style, as shared libraries. The bundled third-party
@@ -50,18 +50,19 @@ key=$( {
 } | sha256sum | cut -c1-12)
 cache=${VELMORA_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/velmora}
 prefix=$cache/qt-$upstream-mingw64-$key
-jobs=${JOBS:-$(nproc)}
+jobs=$(velmora_jobs)
 
 if [[ -f $prefix/qt/.complete && -f $prefix/gtest/.complete ]]; then
   step "Qt $version and GoogleTest for mingw-w64 are cached in $prefix"
-  echo "$prefix"
+  echo "$prefix" >&3
   exit 0
 fi
 
 work=$cache/work-$key
 rm -rf "$work"
 mkdir -p "$work"
-trap 'rm -rf "$work"' EXIT
+remove_work=true
+at_exit '! $remove_work || rm -rf "$work"'
 
 # ---------------------------------------------------------------------------------------------
 # GoogleTest, from the source Debian installs with its googletest package.
@@ -107,7 +108,8 @@ EOF
     -DVELMORA_MINGW_STATIC_RUNTIME=OFF -DCMAKE_INSTALL_PREFIX="$prefix/qt" "${qt_options[@]}" \
     >"$work/qt-configure.log" 2>&1 ||
     { tail -n 60 "$work/qt-configure.log" >&2; fail "Qt configure failed"; }
-  trap - EXIT  # a failed build keeps its logs
+  # shellcheck disable=SC2034 # read by the at_exit command
+  remove_work=false  # a failed build keeps its logs
   step "Building Qt with $jobs jobs"
   cmake --build "$work/qt" -j"$jobs" >"$work/qt-build.log" 2>&1 ||
     { grep -A12 -m3 '^FAILED' "$work/qt-build.log" >&2
@@ -141,4 +143,4 @@ EOF
   rm -rf "$work"
   step "Qt installed: $(du -sh "$prefix/qt" | cut -f1) in $prefix/qt"
 fi
-echo "$prefix"
+echo "$prefix" >&3

@@ -9,15 +9,18 @@
 # it (they must do nothing), the view button starting Wine's Notepad with the file, the next
 # comparison with "Add and save" pressed from the keyboard and the same keys after it, and
 # "Cancel and exit".
-# Needs scripts/windows-build.sh to have run.
+# The places clicked are those of the layout table, as build-windows/bin/control_places.exe
+# prints them. Needs scripts/windows-build.sh to have run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/lib.sh
 out=$PWD/build-windows
 dist=$out/dist
-[[ -f $dist/velmora.exe ]] || { echo "no $dist: run scripts/windows-build.sh" >&2; exit 1; }
+need_file "$dist/velmora.exe" "run scripts/windows-build.sh"
+need_file "$dist/velmora-0.5.exe" "run scripts/windows-build.sh"
+need_file "$out/bin/control_places.exe" "run scripts/windows-build.sh"
 scripts/deps.sh wine64 xvfb xdotool x11-utils xclip fonts-wine procps >/dev/null
 
-fail() { echo "windows-roads: $*" >&2; exit 1; }
 ok() { echo "ok: $*"; }
 
 # shellcheck source=scripts/windows-wine.sh
@@ -28,6 +31,16 @@ export WINEQT_QPA_PLATFORM=windows
 work=$out/roads
 rm -rf "$work"
 mkdir -p "$work"
+
+# Where each control of each program lies: "program control x y" a line.
+places=$work/places.txt
+WINEPATH=$(wine_path "$dist") wine_drop_root "$wine" "$out/bin/control_places.exe" |
+  tr -d '\r' >"$places"
+# The centre of `control` in the window of `program`, as "x y".
+at() {
+  awk -v p="$1" -v c="$2" '$1 == p && $2 == c { print $3, $4; found = 1 } END { exit !found }' \
+    "$places" || fail "control_places names no $2 of $1 ($places)"
+}
 
 # The visible windows now, to tell a window that comes up afterwards from those.
 windows_now() { { xdotool search --onlyvisible --name '' 2>/dev/null || true; } | sort; }
@@ -46,15 +59,22 @@ new_window() {
   return 1
 }
 gone() { for _ in $(seq 100); do xwininfo -id "$1" >/dev/null 2>&1 || return 0; sleep 0.2; done; return 1; }
-click() { xdotool mousemove --window "$1" "$2" "$3" click 1; sleep 0.5; }
+# Clicks in window $1 at $2, "x y".
+click() {
+  local x y
+  read -r x y <<<"$2"
+  xdotool mousemove --window "$1" "$x" "$y" click 1
+  sleep 0.5
+}
 clipboard() { xclip -o -selection clipboard 2>/dev/null | tr -d '\r'; }
 
-# Clicks the "..." button at x, y of `main`, types `name` into the file dialog and presses Enter.
+# Clicks the "..." button at `place` ("x y") of `main`, types `name` into the file dialog and
+# presses Enter.
 choose() {
-  local main=$1 x=$2 y=$3 name=$4 dialog before
+  local main=$1 place=$2 name=$3 dialog before
   before=$(windows_now)
-  click "$main" "$x" "$y"
-  dialog=$(new_window "$before" 400 '') || fail "no file dialog after clicking ... at $x, $y"
+  click "$main" "$place"
+  dialog=$(new_window "$before" 400 '') || fail "no file dialog after clicking ... at $place"
   sleep 0.5
   # The name field holds the name chosen last, if any: the typed name replaces it.
   xdotool key End shift+Home
@@ -94,6 +114,15 @@ keys_do_nothing() {
 road() {
   local program=$1 title=$2 expected=$3 expected2=$4 folder pid main box notepad
   folder=$work/${program%.exe}
+  local choose1 choose2 first beta delta save view1 cancel
+  choose1=$(at "${program%.exe}" Button1)
+  choose2=$(at "${program%.exe}" Button2)
+  first=$(at "${program%.exe}" CheckListBox1.0)
+  beta=$(at "${program%.exe}" CheckListBox1.1)
+  delta=$(at "${program%.exe}" CheckListBox1.3)
+  save=$(at "${program%.exe}" Button6)
+  view1=$(at "${program%.exe}" BitBtn1)
+  cancel=$(at "${program%.exe}" Button7)
   mkdir -p "$folder"
   printf 'known words' >"$folder/known words.txt"
   printf 'alpha beta known gamma delta' >"$folder/new text.txt"
@@ -109,13 +138,9 @@ road() {
   main=$(wine_wait_window "^$title\$" 120) || fail "$program mapped no window"
   sleep 1
 
-  # The places are the window's own: "..." of the dictionary at 208..273, 40..65, "..." of
-  # the compare file at 208..273, 136..161, the view button of the dictionary at 280..321,
-  # 40..65, the result list at 16, 208 with entries 13 pixels high, "Add and save" at
-  # 8..121, 448..489, "Cancel and exit" at 136..249, 448..489 (both builds).
   local before
   before=$(windows_now)
-  choose "$main" 240 52 "$missing"
+  choose "$main" "$choose1" "$missing"
   box=$(new_window "$before" 50 "^$title\$") || fail "$program: no error box for a missing file"
   xdotool key ctrl+c
   sleep 0.5
@@ -125,17 +150,17 @@ road() {
   gone "$box" || fail "$program: the error box stayed open"
   ok "$program: a missing name typed in Wine's file dialog gives \"File not found.\""
 
-  choose "$main" 240 52 "$dictionary"
-  choose "$main" 240 148 "$compare"
-  click "$main" 60 229  # beta: selected, copied to the clipboard
+  choose "$main" "$choose1" "$dictionary"
+  choose "$main" "$choose2" "$compare"
+  click "$main" "$beta"  # selected, copied to the clipboard
   [[ $(clipboard) == beta ]] || fail "$program: selecting beta put '$(clipboard)' on the clipboard"
   xdotool key space     # unticked
   sleep 0.3
-  click "$main" 60 255  # delta
+  click "$main" "$delta"
   [[ $(clipboard) == delta ]] || fail "$program: selecting delta put '$(clipboard)' on the clipboard"
   xdotool key Delete
   sleep 0.3
-  click "$main" 64 468  # Add and save
+  click "$main" "$save"  # Add and save
   sleep 1
   printf '%s' "$expected" >"$folder/expected.txt"
   cmp -s "$folder/known words.txt" "$folder/expected.txt" ||
@@ -143,7 +168,7 @@ road() {
   ok "$program: compared, unticked, Delete, Add and save: '$expected', byte for byte"
   keys_do_nothing "$program" "$pid" "$main" "$folder/known words.txt" '"Add and save" clicked'
 
-  click "$main" 300 52  # view the dictionary file
+  click "$main" "$view1"  # view the dictionary file
   notepad=$(wine_wait_window 'known words.*Notepad') ||
     fail "$program: no Notepad window with the dictionary file"
   local notepad_pid
@@ -155,8 +180,8 @@ road() {
   # The compare file once more, against the grown dictionary; then "Add and save" from the
   # keyboard: the first entry clicked, Tab to "Add and save" (four places on from the list in
   # both builds), Space.
-  choose "$main" 240 148 "$compare"
-  click "$main" 60 216
+  choose "$main" "$choose2" "$compare"
+  click "$main" "$first"
   xdotool key Tab Tab Tab Tab
   sleep 0.3
   xdotool key space
@@ -168,7 +193,7 @@ road() {
   keys_do_nothing "$program" "$pid" "$main" "$folder/known words.txt" \
     '"Add and save" pressed with Space'
 
-  click "$main" 192 468  # Cancel and exit
+  click "$main" "$cancel"  # Cancel and exit
   for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.2; done
   kill -0 "$pid" 2>/dev/null && { kill "$pid"; fail "$program did not end on Cancel and exit"; }
   wait "$pid" || fail "$program ended with status $?"

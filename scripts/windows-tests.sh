@@ -6,13 +6,13 @@
 #      where text layout matters on Qt's windows platform, on an Xvfb display;
 #   2. the two roads on the real Windows window (scripts/windows-roads.sh);
 #   3. the installer in a fresh Wine prefix (scripts/windows-installer-test.sh).
-# Everything lands in build-windows/.
+# Everything lands in build-windows/. JOBS=N: parallel jobs of the build and the tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/lib.sh
 root=$PWD
 out=$root/build-windows
-start=$SECONDS
-step() { printf '[windows-tests %(%T)T +%ds] %s\n' -1 $((SECONDS - start)) "$*"; }
+jobs=$(velmora_jobs)
 
 scripts/deps.sh wine64 xvfb xdotool x11-utils xclip fonts-wine procps
 scripts/windows-build.sh
@@ -23,17 +23,15 @@ wine_session "$out/wineprefix"
 
 step "Every test program under Wine"
 ctest_log=$out/ctest.log
-if ! wine_drop_root ctest --test-dir "$out" --output-on-failure -j"$(nproc)" --timeout 300 \
+if ! wine_drop_root ctest --test-dir "$out" --output-on-failure -j"$jobs" --timeout 300 \
   >"$ctest_log" 2>&1; then
   cat "$ctest_log"
-  echo "windows-tests: tests failed under Wine" >&2
-  exit 1
+  fail "tests failed under Wine"
 fi
 grep -E '^[0-9]+% tests passed|Total Test time' "$ctest_log"
 if grep -q -E 'Skipped|\*\*\*Not Run|\[  SKIPPED \]' "$ctest_log"; then
   grep -E 'Skipped|Not Run|SKIPPED' "$ctest_log"
-  echo "windows-tests: tests were skipped under Wine" >&2
-  exit 1
+  fail "tests were skipped under Wine"
 fi
 
 step "The roads on the real window"

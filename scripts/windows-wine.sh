@@ -1,20 +1,17 @@
 # SPDX-License-Identifier: MIT
-# Sourced by the scripts that run the Windows build under Wine: one Wine prefix and server and
-# one Xvfb display for the whole run, torn down when the script ends.
+# shellcheck shell=bash
+# The Wine environment of the shared script library (scripts/lib.sh, which it sources), for
+# the scripts that run the Windows build under Wine: one Wine prefix and server and one Xvfb
+# display for the whole run, torn down when the script ends.
 #   wine_session <prefix> [--no-qt]  prepares them; without --no-qt, WINEPATH finds the Qt
 #                                    DLLs of the build cache and the compiler's runtime DLLs
 #   wine_drop_root <command...>      runs a command; as root, without the capabilities that
 #                                    let root write into read-only files, so that Wine's
 #                                    read-only attribute (which it keeps as file modes) holds
+# shellcheck source=scripts/lib.sh
+declare -F at_exit >/dev/null || source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
 wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
-_wine_cleanup=()
-
-_wine_teardown() {
-  local i
-  for ((i = ${#_wine_cleanup[@]} - 1; i >= 0; i--)); do eval "${_wine_cleanup[i]}" || true; done
-}
-trap _wine_teardown EXIT
 
 wine_drop_root() {
   if [[ $(id -u) -eq 0 ]]; then
@@ -67,22 +64,13 @@ wine_session() {
   export WINEQT_QPA_PLATFORM=offscreen
 
   # An X display of its own.
-  local n
-  for n in $(seq 90 140); do
-    [[ -e /tmp/.X11-unix/X$n || -e /tmp/.X$n-lock ]] || break
-  done
-  Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-  _wine_cleanup+=("kill $! 2>/dev/null; wait $! 2>/dev/null")
-  export DISPLAY=:$n
-  local i
-  for i in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-  xdpyinfo >/dev/null 2>&1 || { echo "Xvfb did not start on $DISPLAY" >&2; return 1; }
+  xvfb_start 1280x1024x24
 
   # One Wine server for the whole run instead of one per program.
   mkdir -p "$WINEPREFIX"
   wine_drop_root "$wineserver" -k 2>/dev/null || true
   wine_drop_root "$wineserver" -p 120
-  _wine_cleanup+=('wine_drop_root "$wineserver" -k 2>/dev/null')
+  at_exit 'wine_drop_root "$wineserver" -k 2>/dev/null'
   wine_drop_root "$wine" wineboot --init >/dev/null 2>&1
   # The TrueType face Windows puts behind "MS Sans Serif" is "Microsoft Sans Serif"; Wine has
   # none, and its own MS Sans Serif is bitmaps only, which Qt does not use. Wine's Tahoma

@@ -72,7 +72,10 @@ TForm1::TForm1(TFormBuild build, QWidget* parent)
   ApplyLayout();
   ConnectHandlers();
   RunGuarded([this] { FormCreate(); });
-  SetAccessibleNames(*this);
+  // Each counter is read out with the control it counts for.
+  TieCounter(*Label1, *Edit1);
+  TieCounter(*Label2, *Edit2);
+  TieCounter(*Label3, *CheckListBox1);
 }
 
 TForm1::~TForm1() = default;
@@ -105,6 +108,22 @@ void TForm1::CreateControls() {
   Button6 = named(new QPushButton(this), "Button6");
   Button7 = named(new QPushButton(this), "Button7");
   Button8 = named(new QPushButton(this), "Button8");
+
+  // What assistive technology reads out, where the control's text does not say it: group
+  // boxes, labels and buttons with words on them are named by their own text. The buttons
+  // "..." and the two picture buttons look alike; their names and descriptions tell which
+  // file they act on. Without a description, the control's hint is read out.
+  auto describe = [](QWidget* widget, const char* name, const char* description = "") {
+    widget->setAccessibleName(name);
+    if (*description) widget->setAccessibleDescription(description);
+  };
+  describe(Edit1, "Dictionary file");
+  describe(Button1, "Choose dictionary file", "Chooses the file of the words you already know");
+  describe(BitBtn1, "View dictionary file", "Opens the dictionary file in the text editor");
+  describe(Edit2, "File to compare");
+  describe(Button2, "Choose file to compare", "Chooses the file to search for unknown words");
+  describe(BitBtn2, "View file to compare", "Opens the file to compare in the text editor");
+  describe(CheckListBox1, "Unknown words", "Ticked words are added to the dictionary file");
 
   Edit1->setReadOnly(true);
   Edit2->setReadOnly(true);
@@ -225,23 +244,22 @@ void TForm1::Button8Click() { ShowMessage(AboutText()); }
 
 // ---- Comparison workflow ----
 
-std::unique_ptr<TWordList> TForm1::LoadChosenFile(const TOpenDialog& dialog) const {
+std::unique_ptr<TWordList> TForm1::LoadChosenFile(const TOpenDialog& dialog,
+                                                  TWordList::TReading reading) const {
   TWaitCursor wait;
-  // The compare file's words are read with where they occur, for the hints of the result.
-  return TWordList::CreateFromFile(
-      PathFromQString(dialog.FileName),
-      &dialog == &OpenDialog2 ? TWordList::kWithOccurrences : TWordList::kWordsOnly);
+  return TWordList::CreateFromFile(PathFromQString(dialog.FileName), reading);
 }
 
 void TForm1::EnsureHeld(std::unique_ptr<TWordList>& list, const TOpenDialog& dialog,
-                        TLabel& label) {
+                        TWordList::TReading reading, TLabel& label) {
   if (list) return;
-  list = LoadChosenFile(dialog);
+  list = LoadChosenFile(dialog, reading);
   label.SetCaption(ItemsFound(*list));
 }
 
-void TForm1::ChooseFile(TOpenDialog& dialog, QLineEdit& edit, std::unique_ptr<TWordList>& list,
-                        TLabel& label) {
+void TForm1::ChooseFile(TOpenDialog& dialog, TWordList::TReading reading, QLineEdit& edit,
+                        std::unique_ptr<TWordList>& list, TLabel& label) {
+  const TFreedMemoryRelease release;  // of the lists let go, and of the file dialog
   if (!dialog.Execute()) return;
   // The edit box names the chosen file from now on, also when loading it fails, as the
   // dialog, the view button and the next comparison do.
@@ -251,21 +269,25 @@ void TForm1::ChooseFile(TOpenDialog& dialog, QLineEdit& edit, std::unique_ptr<TW
   // list's viewport, which is repainted on its own.
   repaint();
   CheckListBox1->viewport()->repaint();
-  list = LoadChosenFile(dialog);
+  list = LoadChosenFile(dialog, reading);
   label.SetCaption(ItemsFound(*list));
   if (!OpenDialog1.FileName.isEmpty() && !OpenDialog2.FileName.isEmpty()) CompareFiles();
 }
 
-void TForm1::Button1Click() { ChooseFile(OpenDialog1, *Edit1, DictionaryList, *Label1); }
+void TForm1::Button1Click() {
+  ChooseFile(OpenDialog1, kDictionaryReading, *Edit1, DictionaryList, *Label1);
+}
 
-void TForm1::Button2Click() { ChooseFile(OpenDialog2, *Edit2, CompareList, *Label2); }
+void TForm1::Button2Click() {
+  ChooseFile(OpenDialog2, kCompareReading, *Edit2, CompareList, *Label2);
+}
 
 void TForm1::CompareFiles() {
   // A list that an earlier comparison released, or whose file failed to load, is read again
   // from the file its dialog remembers, so the comparison never works on a released list and
   // always sees the other file as it is now.
-  EnsureHeld(DictionaryList, OpenDialog1, *Label1);
-  EnsureHeld(CompareList, OpenDialog2, *Label2);
+  EnsureHeld(DictionaryList, OpenDialog1, kDictionaryReading, *Label1);
+  EnsureHeld(CompareList, OpenDialog2, kCompareReading, *Label2);
 
   CompareList->Subtract(*DictionaryList);
   CompareList->FillCheckList(*CheckListBox1);
@@ -280,6 +302,7 @@ void TForm1::CompareFiles() {
 }
 
 void TForm1::Button6Click() {
+  const TFreedMemoryRelease release;  // of the lists and the text the append let go
   switch (build_.listKeeping) {
     case TListKeeping::kReleaseAfterComparison:
       return AddAndSaveToRememberedPath();
@@ -298,7 +321,7 @@ void TForm1::AddAndSaveToRememberedPath() {
 
 void TForm1::AddAndSaveToHeldDictionary() {
   CompareList.reset();
-  EnsureHeld(DictionaryList, OpenDialog1, *Label1);
+  EnsureHeld(DictionaryList, OpenDialog1, kDictionaryReading, *Label1);
   std::unique_ptr<TWordList> checked = TWordList::CreateFromChecked(*CheckListBox1);
   checked->SetFileName(DictionaryList->FileName());
   AppendChecked(*checked, checked->FileName());

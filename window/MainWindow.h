@@ -98,17 +98,24 @@ class TForm1 : public QWidget {
   void CreateControls();
   void ApplyLayout();
   void ConnectHandlers();
-  // Reads the file last chosen in `dialog`, showing the wait cursor meanwhile; the compare
-  // file with the occurrences of its words.
-  std::unique_ptr<TWordList> LoadChosenFile(const TOpenDialog& dialog) const;
+  // How each file is read: the compare file's words with where they occur, for the hints of
+  // the result.
+  static constexpr TWordList::TReading kDictionaryReading = TWordList::kWordsOnly;
+  static constexpr TWordList::TReading kCompareReading = TWordList::kWithOccurrences;
+
+  // Reads the file last chosen in `dialog` as `reading` says, showing the wait cursor
+  // meanwhile.
+  std::unique_ptr<TWordList> LoadChosenFile(const TOpenDialog& dialog,
+                                            TWordList::TReading reading) const;
   // Makes sure `list` is held, reading it again from its dialog's file when it is not (and
   // then showing that file's count).
-  void EnsureHeld(std::unique_ptr<TWordList>& list, const TOpenDialog& dialog, TLabel& label);
-  // Choosing a file: show the dialog, then the path, load the file into `list`, show its
-  // count, and compare once both dialogs hold a name. When loading fails, the edit box goes on
-  // showing the new path and the label its previous count.
-  void ChooseFile(TOpenDialog& dialog, QLineEdit& edit, std::unique_ptr<TWordList>& list,
-                  TLabel& label);
+  void EnsureHeld(std::unique_ptr<TWordList>& list, const TOpenDialog& dialog,
+                  TWordList::TReading reading, TLabel& label);
+  // Choosing a file: show the dialog, then the path, load the file into `list` as `reading`
+  // says, show its count, and compare once both dialogs hold a name. When loading fails, the
+  // edit box goes on showing the new path and the label its previous count.
+  void ChooseFile(TOpenDialog& dialog, TWordList::TReading reading, QLineEdit& edit,
+                  std::unique_ptr<TWordList>& list, TLabel& label);
 
   // "Add and save" of each way of keeping the lists (TListKeeping): the full build writes to
   // the path the comparison remembered, the 0.5 build to the file its held dictionary list

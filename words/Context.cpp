@@ -27,10 +27,11 @@ std::string Shown(const std::string& bytes, std::size_t begin, std::size_t end) 
 
 }  // namespace
 
-std::optional<TContext> ReadContext(const std::filesystem::path& fileName, std::uint64_t offset,
+std::optional<TContext> ReadContext(const std::filesystem::path& fileName,
+                                    const TFileIdentity& asRead, std::uint64_t offset,
                                     std::string_view word, std::size_t reach) noexcept {
   try {
-    if (word.empty() || reach == 0) return std::nullopt;
+    if (word.empty() || reach == 0 || !asRead.known) return std::nullopt;
     TReadFile file(fileName);
     auto read = [&file](std::uint64_t at, std::size_t size) {
       std::string bytes(size, '\0');
@@ -56,6 +57,8 @@ std::optional<TContext> ReadContext(const std::filesystem::path& fileName, std::
     } else if (bytes.size() > lead + shown && IsWordByte(bytes[lead + shown])) {
       return std::nullopt;
     }
+    // Taken after the bytes were read: a change made while they were read shows too.
+    if (!file.Identity().SameAs(asRead)) return std::nullopt;
     file.Close();
 
     TContext context;

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "FileIdentity.h"
+
 namespace velmora {
 
 struct TContext {
@@ -23,9 +25,12 @@ struct TContext {
 // The bytes around the occurrence of `word` (as a list holds it: folded) that begins at byte
 // `offset` of `fileName`: up to about `reach` bytes either side, ending at line breaks (CR,
 // LF) and at a byte 26, without the part of a word where it is cut short, control bytes as
-// spaces. Only the few bytes needed are read. Nothing when the file cannot be read or when
-// `word` does not stand at `offset` (any more), as a word on its own. Never throws.
-std::optional<TContext> ReadContext(const std::filesystem::path& fileName, std::uint64_t offset,
+// spaces. Only the few bytes needed are read. Nothing when the file cannot be read, when it is
+// not the file `asRead` any more, unchanged (a text changed since may hold the word at the same
+// place on another line), or when `word` does not stand at `offset`, as a word on its own.
+// Never throws.
+std::optional<TContext> ReadContext(const std::filesystem::path& fileName,
+                                    const TFileIdentity& asRead, std::uint64_t offset,
                                     std::string_view word, std::size_t reach = 60) noexcept;
 
 }  // namespace velmora

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "FileIdentity.h"
+
 namespace velmora {
 
 // How often a word occurs in the file its list was read from, and where it occurs first.
@@ -33,11 +35,13 @@ class TResultList {
   }
 
   // Where the words of the entries were found: one per entry, in their order, in the file
-  // `source`. Called right after ReplaceEntries; a list that does not show it ignores it.
+  // `source` as it was when it was read (`identity`). Called right after ReplaceEntries; a
+  // list that does not show it ignores it.
   virtual void SetEntryOccurrences(std::vector<TOccurrence> occurrences,
-                                   std::filesystem::path source) {
+                                   std::filesystem::path source, TFileIdentity identity) {
     (void)occurrences;
     (void)source;
+    (void)identity;
   }
 };
 

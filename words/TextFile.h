@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <filesystem>
 
+#include "FileIdentity.h"
+
 namespace velmora {
 
 // The native handle of an open file: a HANDLE on Windows, a descriptor elsewhere.
@@ -36,6 +38,8 @@ class TReadFile {
   // Fills `buffer` with up to `size` bytes of the file from `offset` on, fewer at its end, as
   // they stand (a byte 26 among them included); the stream is not moved on by it.
   std::size_t ReadAt(std::uint64_t offset, char* buffer, std::size_t size);
+  // The file's identity now (not known once it is closed, or when the system cannot tell).
+  TFileIdentity Identity() const noexcept;
   // Closes the file; the destructor closes it too.
   void Close() noexcept;
 

@@ -100,6 +100,23 @@ void TReadFile::Close() noexcept {
   handle_ = kNoFile;
 }
 
+TFileIdentity TReadFile::Identity() const noexcept {
+  TFileIdentity identity;
+  struct stat st {};
+  if (handle_ < 0 || ::fstat(handle_, &st) != 0) return identity;
+  auto nanoseconds = [](const struct timespec& t) {
+    return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
+  };
+  identity.known = true;
+  identity.device = static_cast<std::uint64_t>(st.st_dev);
+  identity.file = static_cast<std::uint64_t>(st.st_ino);
+  identity.size = static_cast<std::uint64_t>(st.st_size);
+  // The change time also moves when the modification time is set back after a change.
+  identity.modified = nanoseconds(st.st_mtim);
+  identity.changed = nanoseconds(st.st_ctim);
+  return identity;
+}
+
 std::size_t TReadFile::Read(char* buffer, std::size_t size) {
   if (ended_ || size == 0) return 0;
   // Up to the size at opening: bytes appended since are left for the next reading.

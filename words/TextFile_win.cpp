@@ -67,6 +67,26 @@ void TReadFile::Close() noexcept {
   handle_ = kNoFile;
 }
 
+TFileIdentity TReadFile::Identity() const noexcept {
+  TFileIdentity identity;
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!handle_ || !GetFileInformationByHandle(handle_, &info)) return identity;
+  auto join = [](DWORD high, DWORD low) {
+    return (static_cast<std::uint64_t>(high) << 32) | static_cast<std::uint64_t>(low);
+  };
+  identity.known = true;
+  identity.device = info.dwVolumeSerialNumber;
+  identity.file = join(info.nFileIndexHigh, info.nFileIndexLow);
+  identity.size = join(info.nFileSizeHigh, info.nFileSizeLow);
+  identity.modified = static_cast<std::int64_t>(
+      join(info.ftLastWriteTime.dwHighDateTime, info.ftLastWriteTime.dwLowDateTime));
+  // The change time also moves when the write time is set back after a change.
+  FILE_BASIC_INFO basic{};
+  if (GetFileInformationByHandleEx(handle_, FileBasicInfo, &basic, sizeof basic))
+    identity.changed = basic.ChangeTime.QuadPart;
+  return identity;
+}
+
 std::size_t TReadFile::Read(char* buffer, std::size_t size) {
   if (ended_ || size == 0) return 0;
   // Up to the size at opening, as elsewhere.

@@ -104,6 +104,8 @@ std::unique_ptr<TWordList> TWordList::CreateFromFile(const std::filesystem::path
   auto list = std::make_unique<TWordList>();
   list->fileName_ = fileName;
   TReadFile file(fileName);
+  // Taken before the first byte is read: a change made while the file is read changes it.
+  list->fileIdentity_ = file.Identity();
   std::error_code ignored;
   std::uintmax_t fileBytes = std::filesystem::file_size(fileName, ignored);
   if (fileBytes == static_cast<std::uintmax_t>(-1)) fileBytes = 0;
@@ -200,7 +202,7 @@ void TWordList::Subtract(const TWordList& other) {
 
 void TWordList::FillCheckList(TResultList& list) const {
   list.ReplaceEntries(Words());
-  if (withOccurrences_) list.SetEntryOccurrences(Occurrences(), fileName_);
+  if (withOccurrences_) list.SetEntryOccurrences(Occurrences(), fileName_, fileIdentity_);
 }
 
 void TWordList::AppendToFile(const std::filesystem::path& fileName) const {

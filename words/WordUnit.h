@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "FileIdentity.h"
 #include "ResultList.h"
 #include "WordStore.h"
 
@@ -67,6 +68,8 @@ class TWordList {
   // The memory the occurrences take, in bytes.
   std::size_t OccurrenceBytes() const { return occurrences_.capacity() * sizeof(TOccurrence); }
   const std::filesystem::path& FileName() const { return fileName_; }
+  // The file as CreateFromFile opened it, to tell later whether it is still the same.
+  const TFileIdentity& FileIdentity() const { return fileIdentity_; }
   void SetFileName(std::filesystem::path fileName) { fileName_ = std::move(fileName); }
 
   // Removes the slot at `index` (0-based, valid); later slots move down one.
@@ -90,6 +93,7 @@ class TWordList {
   bool withOccurrences_ = false;
   detail::PodArray<TOccurrence> occurrences_;  // one per slot of words_ when withOccurrences_
   std::filesystem::path fileName_;
+  TFileIdentity fileIdentity_;
   mutable std::unique_ptr<detail::WordIndex>
       index_;  // built on first use, dropped when a slot is taken out
 };

@@ -158,7 +158,12 @@ def run(program, build):
             check(control.description.startswith(count),
                   "%r: description %r does not start with %r" % (control.name,
                                                                  control.description, count))
-            label = one(found, pyatspi.ROLE_LABEL, count)
+            # A counter is a status bar; the notification inside it, named by the count, is
+            # what a screen reader hears when the count changes.
+            label = one(found, pyatspi.ROLE_STATUS_BAR, count)
+            notice = one(found, pyatspi.ROLE_NOTIFICATION, count)
+            check(notice.parent == label and label.childCount == 1,
+                  "the notification %r is not the one child of its counter" % count)
             check(control.name in relations(label).get("label-for", []),
                   "label %r: relations %r, not a label for %r" % (count, relations(label),
                                                                   control.name))

@@ -17,11 +17,13 @@
 #        drag_source built)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+source scripts/lib.sh
+velmora_script roads
 
 build=${1:-build-test}
 bin=$PWD/$build/bin
 for program in velmora velmora-0.5 drag_source; do
-  [[ -x $bin/$program ]] || { echo "roads: $bin/$program is not built" >&2; exit 1; }
+  [[ -x $bin/$program ]] || fail "$bin/$program is not built (cmake --build $build --target $program)"
 done
 scripts/deps.sh xvfb xdotool x11-utils >/dev/null
 
@@ -32,24 +34,19 @@ cleanup() {
   wait 2>/dev/null || true
   rm -rf "$work"
 }
-trap cleanup EXIT
+at_exit cleanup
 
-fail() {
-  echo "roads: $*" >&2
+# What the programs printed, shown when the road fails.
+on_fail() {
+  local log
   for log in "$work"/*.log; do
     [[ -s $log ]] && sed "s|^|  $(basename "$log" .log): |" "$log" >&2
   done
-  exit 1
 }
 ok() { echo "ok: $*"; }
 
-# An X server of our own, on the first free display number.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.1; done
-[[ -s $work/display ]] || fail "Xvfb did not start"
-DISPLAY=:$(head -n 1 "$work/display")
-export DISPLAY
+# An X server of our own, stopped before the cleanup above waits for the programs.
+xvfb_start 1280x1024x24
 mkdir -m 700 "$work/runtime"
 export XDG_RUNTIME_DIR=$work/runtime QT_QPA_PLATFORM=xcb
 unset WAYLAND_DISPLAY SESSION_MANAGER

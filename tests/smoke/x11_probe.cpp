@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // A small X11 client for scripts/package-tests.sh and scripts/clean-install-test.sh, which
-// start the installed programs on a bare X server (Xvfb, no window manager):
+// start the installed programs on a bare X server (Xvfb, no window manager), and for
+// scripts/error-box-road.sh, which looks at the screen of one:
 //
 //   x11_probe startup-messages
 //       Prints every startup notification message sent to the screen (the "new:", "change:"
@@ -13,11 +14,19 @@
 //       that protocol.
 //   x11_probe icon-sizes <window id>
 //       Prints the sizes of the pictures in the window's _NET_WM_ICON, one "WxH" a line.
+//   x11_probe screen-area <window id> | <x> <y> <width> <height> [<file.ppm>]
+//       What the screen shows where the window is (or in the rectangle): the root window's
+//       pixels there, read with GetImage as any screen capture reads them (not the window's
+//       own contents). Prints "pixels P colours C dark D light L at X Y W H": the number of
+//       pixels, of distinct colours, of dark ones (each channel below 96) and light ones (each
+//       channel above 160), and the rectangle. Also writes the area as a PPM picture when a
+//       file name is given.
 //
 // Built by those scripts with g++ and libX11 rather than as a CMake target: it belongs to the
 // package tests, which must not depend on a build folder's compiler or sanitizer options.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -110,6 +119,54 @@ int IconSizes(Display* display, Window window) {
   return 0;
 }
 
+int ScreenArea(Display* display, int x, int y, int width, int height, const char* picture) {
+  const Window root = DefaultRootWindow(display);
+  XImage* image = XGetImage(display, root, x, y, static_cast<unsigned>(width),
+                            static_cast<unsigned>(height), AllPlanes, ZPixmap);
+  if (!image) return Fail("GetImage failed");
+  Visual* visual = DefaultVisual(display, DefaultScreen(display));
+  auto channel = [](unsigned long pixel, unsigned long mask) {
+    int shift = 0;
+    while (mask && !(mask & 1)) {
+      mask >>= 1;
+      ++shift;
+    }
+    return mask ? static_cast<int>(((pixel >> shift) & mask) * 255 / mask) : 0;
+  };
+  std::map<unsigned long, int> colours;
+  long dark = 0, light = 0;
+  std::string ppm = "P6\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n";
+  for (int row = 0; row < height; ++row)
+    for (int column = 0; column < width; ++column) {
+      const unsigned long pixel = XGetPixel(image, column, row);
+      const int r = channel(pixel, visual->red_mask), g = channel(pixel, visual->green_mask),
+                b = channel(pixel, visual->blue_mask);
+      ++colours[pixel];
+      if (r < 96 && g < 96 && b < 96) ++dark;
+      if (r > 160 && g > 160 && b > 160) ++light;
+      ppm += {static_cast<char>(r), static_cast<char>(g), static_cast<char>(b)};
+    }
+  XDestroyImage(image);
+  std::printf("pixels %ld colours %zu dark %ld light %ld at %d %d %d %d\n",
+              static_cast<long>(width) * height, colours.size(), dark, light, x, y, width, height);
+  if (picture) {
+    FILE* file = std::fopen(picture, "wb");
+    if (!file || std::fwrite(ppm.data(), 1, ppm.size(), file) != ppm.size())
+      return Fail("cannot write the picture");
+    std::fclose(file);
+  }
+  return 0;
+}
+
+int WindowScreenArea(Display* display, Window window, const char* picture) {
+  XWindowAttributes attributes{};
+  if (!XGetWindowAttributes(display, window, &attributes)) return Fail("no such window");
+  int x = 0, y = 0;
+  Window child = None;
+  XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child);
+  return ScreenArea(display, x, y, attributes.width, attributes.height, picture);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -119,5 +176,12 @@ int main(int argc, char** argv) {
   if (mode == "startup-messages" && argc == 2) return StartupMessages(display);
   if (mode == "close" && argc == 3) return Close(display, ParseWindow(argv[2]));
   if (mode == "icon-sizes" && argc == 3) return IconSizes(display, ParseWindow(argv[2]));
-  return Fail("usage: x11_probe startup-messages | close <window> | icon-sizes <window>");
+  if (mode == "screen-area" && (argc == 3 || argc == 4))
+    return WindowScreenArea(display, ParseWindow(argv[2]), argc == 4 ? argv[3] : nullptr);
+  if (mode == "screen-area" && (argc == 6 || argc == 7))
+    return ScreenArea(display, std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]),
+                      std::atoi(argv[5]), argc == 7 ? argv[6] : nullptr);
+  return Fail(
+      "usage: x11_probe startup-messages | close <window> | icon-sizes <window> | "
+      "screen-area <window> | <x> <y> <width> <height> [<file.ppm>]");
 }

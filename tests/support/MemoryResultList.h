@@ -25,14 +25,17 @@ class MemoryResultList : public TResultList {
   bool EntryChecked(int index) const override { return entries_.at(index).checked; }
   void RemoveAllEntries() override { entries_.clear(); }
   void AddEntry(std::string text) override { entries_.push_back({std::move(text), false}); }
-  void SetEntryOccurrences(std::vector<TOccurrence> found, std::filesystem::path source) override {
+  void SetEntryOccurrences(std::vector<TOccurrence> found, std::filesystem::path source,
+                           TFileIdentity identity) override {
     occurrences = std::move(found);
     occurrencesSource = std::move(source);
+    occurrencesIdentity = identity;
   }
 
   // What SetEntryOccurrences handed over last.
   std::vector<TOccurrence> occurrences;
   std::filesystem::path occurrencesSource;
+  TFileIdentity occurrencesIdentity;
 
   std::vector<Entry>& entries() { return entries_; }
 

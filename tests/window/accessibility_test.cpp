@@ -37,6 +37,7 @@ struct TAccessibleRecord {
   QString name;
   QString description;
   QAccessible::State state;
+  QAccessible::Role parentRole;
 };
 
 std::vector<TAccessibleRecord> records;
@@ -47,11 +48,12 @@ void Record(QAccessibleEvent* event) {
     case QAccessible::Focus:
     case QAccessible::NameChanged:
     case QAccessible::DescriptionChanged:
+    case QAccessible::ObjectShow:
       break;
     default:
       return;  // others may be about objects that are going away
   }
-  TAccessibleRecord record{event->type(), event->object(), event->child(), {}, {}, {}, {}, {}};
+  TAccessibleRecord record{event->type(), event->object(), event->child(), {}, {}, {}, {}, {}, {}};
   if (event->type() == QAccessible::StateChanged)
     record.changed = static_cast<QAccessibleStateChangeEvent*>(event)->changedStates();
   if (QAccessibleInterface* about = event->accessibleInterface()) {
@@ -59,6 +61,7 @@ void Record(QAccessibleEvent* event) {
     record.name = about->text(QAccessible::Name);
     record.description = about->text(QAccessible::Description);
     record.state = about->state();
+    if (QAccessibleInterface* parent = about->parent()) record.parentRole = parent->role();
   }
   records.push_back(record);
 }
@@ -286,6 +289,30 @@ TEST_P(AccessibilityTest, EveryChangeOfTickIsAnnounced) {
   }
 }
 
+// Assistive technology that starts after the user selected an entry has never been shown that
+// entry: Space on it is announced all the same, as the new state of the entry under the focus
+// frame, once.
+TEST_P(AccessibilityTest, TickOfAnEntryNotShownYetIsAnnounced) {
+  QPlatformAccessibility* platform = QGuiApplicationPrivate::platformIntegration()->accessibility();
+  platform->setActive(false);
+  CompareWords("one", "alpha beta gamma");
+  ClickEntry(1);  // "beta", while no assistive technology listens
+  ASSERT_EQ(form->CheckListBox1->currentIndex().row(), 1);
+  platform->setActive(true);
+  records.clear();
+
+  PressKey(Qt::Key_Space);
+
+  ASSERT_EQ(Ticks(), std::vector<bool>({true, false, true}));
+  const std::vector<const TAccessibleRecord*> ticks = TickEvents();
+  ASSERT_EQ(ticks.size(), 1u) << "one announcement, for the entry Space toggled";
+  EXPECT_EQ(ticks[0]->child, 1);
+  EXPECT_EQ(ticks[0]->role, QAccessible::CheckBox);
+  EXPECT_EQ(ticks[0]->name, "beta");
+  EXPECT_FALSE(ticks[0]->state.checked);
+  EXPECT_TRUE(ticks[0]->state.focused);
+}
+
 // Ticked and unticked entries are both tick boxes: their state says whether they are ticked.
 // "Toggle" ticks and unticks as the user does, counter included.
 TEST_P(AccessibilityTest, EntriesAreTickBoxesTickedOrNot) {
@@ -399,11 +426,12 @@ TEST_P(AccessibilityTest, CountersDescribeTheControlsTheyCount) {
         related |= target == Accessible(row.control) && relation == QAccessible::Labelled;
       EXPECT_TRUE(related) << "label for " << row.name;
       // Only the list, whose entry takes the focus, is labelled by its counter: a screen
-      // reader reads the count for the list around the entry, and the edit boxes' names.
+      // reader reads the count for the list around the entry, and the edit boxes' names. An
+      // empty list takes the focus itself, and is read by its name and its description.
       bool labelled = false;
       for (const auto& [label, relation] : Accessible(row.control)->relations(QAccessible::Label))
         labelled |= label == Accessible(row.label) && relation == QAccessible::Label;
-      EXPECT_EQ(labelled, row.control == form->CheckListBox1);
+      EXPECT_EQ(labelled, row.control == form->CheckListBox1 && compared);
     }
   };
   check(false);
@@ -423,6 +451,77 @@ TEST_P(AccessibilityTest, CountersDescribeTheControlsTheyCount) {
                  record.object == form->CheckListBox1 && record.child == -1 &&
                  record.description.startsWith("1 of 3 items selected");
   EXPECT_TRUE(announced) << "the list's new description is announced";
+}
+
+// A screen reader reads out a changed name only of the control it is on. A count that changes
+// while the user is elsewhere (on the button that loaded a file, on "Add and save") is shown as
+// a notification inside the counter, a status bar, once per action, with the text the counter
+// has when the action is done. Not while the focus is on the control it counts for: the user
+// hears the change there.
+TEST_P(AccessibilityTest, ChangedCountsAreAnnouncedOnce) {
+  // The counts announced since the last call, as "Label1: 2 items found".
+  auto announced = [this] {
+    QCoreApplication::processEvents();
+    QStringList said;
+    for (const TAccessibleRecord& record : records) {
+      // (Qt itself tells of a label that is shown, as the label, child -1.)
+      if (record.type != QAccessible::ObjectShow || !qobject_cast<TLabel*>(record.object) ||
+          record.child != 0)
+        continue;
+      EXPECT_EQ(record.role, QAccessible::Notification);
+      EXPECT_EQ(record.parentRole, QAccessible::StatusBar);
+      EXPECT_EQ(record.name, static_cast<TLabel*>(record.object)->text());
+      said << record.object->objectName() + ": " + record.name;
+    }
+    records.clear();
+    return said;
+  };
+  const auto dictionary = File("known words.txt", "one two");
+  const auto text = File("new text.txt", "alpha one beta gamma");
+  announced();
+
+  desktop.fileChoices.push_back(QStringFromPath(dictionary));
+  Click(form->Button1);
+  EXPECT_EQ(announced(), QStringList({"Label1: 2 items found"}));
+
+  desktop.fileChoices.push_back(QStringFromPath(text));
+  Click(form->Button2);
+  EXPECT_EQ(announced(), QStringList({"Label2: 4 items found", "Label3: 3 of 3 items selected"}));
+
+  Click(form->Button4);  // "Deselect all"
+  EXPECT_EQ(announced(), QStringList({"Label3: 0 of 3 items selected"}));
+
+  ClickEntry(0);
+  records.clear();
+  PressKey(Qt::Key_Space);  // in the list: the reader says "checked" for the entry
+  ASSERT_EQ(Counter(), "1 of 3 items selected");
+  EXPECT_EQ(announced(), QStringList());
+
+  // "Add and save" puts the focus on the emptied list, which a screen reader reads with its
+  // description, "0 of 0 items selected. ...": the counter is not announced on top of it.
+  Click(form->Button6);
+  ASSERT_EQ(Focused(), "CheckListBox1");
+  EXPECT_TRUE(AccessibleText(form->CheckListBox1, QAccessible::Description)
+                  .startsWith("0 of 0 items selected"));
+  EXPECT_EQ(announced(), QStringList({"Label1: 3 items found"}));
+
+  // While another window is active (as while a file dialog is closing), the count waits
+  // until its window is active again: it comes after what is said about the window then.
+  QWidget other;
+  other.show();
+  other.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+  desktop.fileChoices.push_back(QStringFromPath(text));
+  Click(form->Button2);
+  EXPECT_EQ(announced(), QStringList());
+  form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+  EXPECT_EQ(announced(), QStringList({"Label2: 4 items found", "Label3: 2 of 2 items selected"}));
+
+  QGuiApplicationPrivate::platformIntegration()->accessibility()->setActive(false);
+  desktop.fileChoices.push_back(QStringFromPath(dictionary));
+  Click(form->Button1);
+  EXPECT_EQ(announced(), QStringList()) << "nothing while no assistive technology listens";
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, AccessibilityTest, ::testing::ValuesIn(kBuilds), BuildName);

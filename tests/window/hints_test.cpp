@@ -3,8 +3,12 @@
 // around its first occurrence, read when it is asked for; in both builds.
 #include <QHelpEvent>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QToolTip>
+
+#include <chrono>
 
 #include "Encoding.h"
 #include "WindowTest.h"
@@ -80,6 +84,44 @@ TEST_P(HintTest, TheFileIsShownAsItStandsWhereItLooksLikeHtml) {
   EXPECT_EQ(AsShown(HintOf(2)), "1 time\nfirst: if a<b then <i>dog</i> &amp; cat");
 }
 
+// Where the characters of each line of `hint` are drawn: false when some character stands left
+// of one before it, as the controls of right-to-left text make them do.
+bool DrawnLeftToRight(const QString& hint) {
+  QTextDocument shown;
+  shown.setHtml(hint);
+  shown.adjustSize();  // lays it out
+  for (QTextBlock block = shown.begin(); block.isValid(); block = block.next()) {
+    const QTextLayout& layout = *block.layout();
+    for (int l = 0; l < layout.lineCount(); ++l) {
+      const QTextLine line = layout.lineAt(l);
+      for (int i = line.textStart(); i < line.textStart() + line.textLength(); ++i)
+        if (line.cursorToX(i + 1) < line.cursorToX(i)) return false;
+    }
+  }
+  return true;
+}
+
+// Bidirectional controls in the text (overrides, embeddings, isolates, marks) show as a mark
+// where they stand; the line is drawn as it stands in the file, left to right.
+TEST_P(HintTest, RightToLeftControlsDoNotTurnTheLineAround) {
+  const char16_t controls[] = {0x202A, 0x202B, 0x202C, 0x202D, 0x202E, 0x2066,
+                               0x2067, 0x2068, 0x2069, 0x200E, 0x200F, 0x061C};
+  for (const char16_t control : controls) {
+    SCOPED_TRACE(QString::number(control, 16).toStdString());
+    const QString mark = QChar(control);
+    const std::string bytes =
+        TextFromQString("eta " + mark + "override the RTL mark " + mark + "done");
+    if (TextToQString(bytes) != "eta " + mark + "override the RTL mark " + mark + "done")
+      GTEST_SKIP() << "the system's code page has no bidirectional controls";
+    ChooseDictionary(File("known.txt", "a"));
+    ChooseCompareFile(File("text.txt", bytes));
+    ASSERT_EQ(Entries(), QStringList({"eta", "override", "the", "rtl", "mark", "done"}));
+    const QString hint = HintOf(2);
+    EXPECT_EQ(hint, Hint("1 time<br>first: eta \uFFFDoverride <b>the</b> RTL mark \uFFFDdone"));
+    EXPECT_TRUE(DrawnLeftToRight(hint)) << hint.toStdString();
+  }
+}
+
 // A path is a hint of its box; one that looks like HTML is shown as it stands too.
 TEST_P(HintTest, PathHintsShowThePathAsItStands) {
   std::vector<std::string> names = {"plain.txt", "&lt;b&gt;x.txt", "a & b.txt"};
@@ -108,6 +150,32 @@ TEST_P(HintTest, OnlyTheCountWhenTheFileChangedOrIsGone) {
   std::filesystem::remove(compareFile);
   EXPECT_EQ(HintOf(0), Hint("2 times"));
   EXPECT_TRUE(desktop.Errors().isEmpty()) << "a hint never shows an error";
+}
+
+// A change that leaves the word at its place, on a line that was never in the text compared,
+// shows only the count too.
+TEST_P(HintTest, OnlyTheCountWhenTheWordStillStandsInAChangedFile) {
+  const std::string text = "The morning was bright and cold. A solitary heron waded";
+  const std::string changes[] = {
+      "Xhe evening was stormy and warm. A differen heron walked",  // same length, other line
+      "THE MORNING WAS BRIGHT AND COLD. A SOLITARY HERON WADED",   // the same in capitals
+      text,                                                        // the same bytes again
+  };
+  for (const std::string& changed : changes) {
+    SCOPED_TRACE(changed);
+    ChooseDictionary(File("known.txt", "a"));
+    compareFile = File("text.txt", text);
+    // Written an hour ago, so that the change below cannot fall in the same tick of the clock.
+    std::filesystem::last_write_time(
+        compareFile, std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+    ChooseCompareFile(compareFile);
+    ASSERT_EQ(Entries()[7], "heron");
+    ASSERT_EQ(HintOf(7),
+              Hint("1 time<br>first: The morning was bright and cold. A solitary <b>heron</b> "
+                   "waded"));
+    WriteBytes(compareFile, changed);
+    EXPECT_EQ(HintOf(7), Hint("1 time"));
+  }
 }
 
 TEST_P(HintTest, FollowsItsEntryThroughEditsAndDeletions) {

@@ -6,7 +6,9 @@
 #include <QSettings>
 #include <QStringList>
 
+#ifndef NOMINMAX  // the C++ library may have defined it
 #define NOMINMAX
+#endif
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 

@@ -3,16 +3,24 @@
 // and when the word is no longer there.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 
 #include "Context.h"
+#include "TextFile.h"
 #include "support/TempDir.h"
 
 namespace velmora {
 namespace {
 
 using testing::TempDir;
+using testing::WriteBytes;
+
+// The identity of `file` as a reading that opens it now takes it.
+TFileIdentity IdentityOf(const std::filesystem::path& file) { return TReadFile(file).Identity(); }
 
 struct ContextCase {
   const char* name;
@@ -37,7 +45,8 @@ class ContextTest : public ::testing::TestWithParam<ContextCase> {};
 TEST_P(ContextTest, ReadsAroundTheOffset) {
   const ContextCase& c = GetParam();
   TempDir dir;
-  const auto got = ReadContext(dir.Write("text.txt", c.text), c.offset, c.word, 60);
+  const std::filesystem::path file = dir.Write("text.txt", c.text);
+  const auto got = ReadContext(file, IdentityOf(file), c.offset, c.word, 60);
   ASSERT_EQ(got.has_value(), c.expected.has_value());
   if (!got) return;
   EXPECT_EQ(got->before, c.expected->before);
@@ -81,8 +90,58 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Context, NothingForAFileThatIsGoneOrNoFile) {
   TempDir dir;
-  EXPECT_FALSE(ReadContext(dir.path() / "gone.txt", 0, "one"));
-  EXPECT_FALSE(ReadContext(dir.path(), 0, "one"));
+  const TFileIdentity some = IdentityOf(dir.Write("some.txt", "one"));
+  EXPECT_FALSE(ReadContext(dir.path() / "gone.txt", some, 0, "one"));
+  EXPECT_FALSE(ReadContext(dir.path(), some, 0, "one"));
+  EXPECT_FALSE(ReadContext(dir.path() / "some.txt", TFileIdentity{}, 0, "one"))
+      << "nothing known of the file as it was read";
+}
+
+// A text changed after it was read may still hold the word at the same place, on a line that
+// was never there when it was read: its context is not shown then, whatever the change.
+TEST(Context, NothingOnceTheFileIsNotTheOneReadUnchanged) {
+  const std::string text = "The morning was bright and cold. A solitary heron waded";
+  const std::uint64_t offset = text.find("heron");
+  struct Change {
+    const char* name;
+    std::function<void(const std::filesystem::path&)> apply;
+  };
+  const Change changes[] = {
+      {"another line of the same length, the word at the same place",
+       [](const auto& file) {
+         WriteBytes(file, "Xhe evening was stormy and warm. A differen heron walked");
+       }},
+      {"the same text in capitals",
+       [&text](const auto& file) {
+         std::string upper = text;
+         for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+         WriteBytes(file, upper);
+       }},
+      {"the same bytes written again", [&text](const auto& file) { WriteBytes(file, text); }},
+      {"touched, not written",
+       [](const auto& file) {
+         std::filesystem::last_write_time(file, std::filesystem::file_time_type::clock::now());
+       }},
+      {"replaced by another file with the same bytes",
+       [&text](const auto& file) {
+         const std::filesystem::path other = file.string() + ".new";
+         WriteBytes(other, text);
+         std::filesystem::last_write_time(other, std::filesystem::last_write_time(file));
+         std::filesystem::rename(other, file);
+       }},
+  };
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.name);
+    TempDir dir;
+    const std::filesystem::path file = dir.Write("text.txt", text);
+    // Written an hour ago, so that a change now cannot fall in the same tick of the clock.
+    std::filesystem::last_write_time(
+        file, std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+    const TFileIdentity asRead = IdentityOf(file);
+    ASSERT_TRUE(ReadContext(file, asRead, offset, "heron")) << "unchanged, it is shown";
+    change.apply(file);
+    EXPECT_FALSE(ReadContext(file, asRead, offset, "heron"));
+  }
 }
 
 }  // namespace

@@ -60,10 +60,12 @@ TEST(ListOperations, AddAndContainsKeepStepAfterEveryChange) {
 // its arrays are mapped from the system and grow by remapping: every word stays, in order.
 TEST(ListOperations, ListGrownOneWordAtATimeKeepsEveryWord) {
   constexpr int kWords = 3000000;  // about 20 MB of words and 24 MB of word ends
+  // "w" and the number, appended: gcc 12 warns falsely (-Wrestrict) of "w" + std::to_string.
+  auto word = [](int i) { return std::string("w").append(std::to_string(i)); };
   TWordList list;
-  for (int i = 0; i < kWords; ++i) list.Add("w" + std::to_string(i));
+  for (int i = 0; i < kWords; ++i) list.Add(word(i));
   ASSERT_EQ(list.Count(), kWords);
-  for (int i : {0, 1, 99999, 1234567, kWords - 1}) EXPECT_EQ(list.Word(i), "w" + std::to_string(i));
+  for (int i : {0, 1, 99999, 1234567, kWords - 1}) EXPECT_EQ(list.Word(i), word(i));
   EXPECT_TRUE(list.Contains("w2999999"));
   EXPECT_FALSE(list.Contains("w3000000"));
 }

@@ -92,7 +92,9 @@ TEST(Occurrences, AWordListThatTurnsIntoAText) {
   std::mt19937 rng(1405);
   while (text.size() < (2u << 20)) {
     const std::size_t i = rng() % 8 ? rng() % 300 : rng() % 50000;
-    text += (i % 5 ? name(i) : "W" + name(i).substr(1)) + (rng() % 9 ? " " : ".\r\n");
+    std::string word = name(i);
+    if (i % 5 == 0) word[0] = 'W';
+    text += word + (rng() % 9 ? " " : ".\r\n");
   }
   std::unordered_map<std::string, std::pair<std::uint64_t, std::uint64_t>> reference;
   std::vector<std::string> order;
@@ -140,7 +142,10 @@ TEST(Occurrences, StayWithTheirWordsThroughTheListOperations) {
   std::mt19937 rng(14);
   std::string text;
   for (int i = 0; i < 4000; ++i) {
-    text += "w" + std::to_string(rng() % 700) + (rng() % 3 ? "x" : "X");
+    // Appended, as gcc 12 warns falsely (-Wrestrict) of "w" + std::to_string; the ending is
+    // drawn first, as gcc did for the sum.
+    const char* ending = rng() % 3 ? "x" : "X";
+    text.append("w").append(std::to_string(rng() % 700)).append(ending);
     for (char& c : text) c = c >= '0' && c <= '9' ? static_cast<char>('a' + (c - '0')) : c;
     text += rng() % 5 ? " " : "\n";
   }

@@ -23,7 +23,8 @@ void ExpectAllFoundUnderOneHash(std::uint64_t hash, int count) {
   WordIndex index(words);
   auto keyOf = [&](std::size_t i) { return Key{0, hash, words[i].size()}; };
   for (int i = 0; i < count; ++i) {
-    words.Add("w" + std::to_string(i));
+    // Appended: gcc 12 warns falsely (-Wrestrict) of "w" + std::to_string.
+    words.Add(std::string("w").append(std::to_string(i)));
     const auto pos = static_cast<std::uint32_t>(i);
     ASSERT_EQ(index.Insert(words, words[pos], keyOf(pos), pos), pos) << i;
   }

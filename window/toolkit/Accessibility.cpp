@@ -3,6 +3,7 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QApplication>
 #include <QItemSelectionModel>
 #include <QPersistentModelIndex>
 #include <QPointer>
@@ -10,6 +11,7 @@
 #include <QWindow>
 
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "CheckListBox.h"
@@ -19,54 +21,61 @@ namespace velmora {
 
 namespace {
 
-struct TAccessibleText {
-  const char* objectName;
-  const char* name;
-  const char* description;  // empty: the control's hint, which Qt reads out by default
-};
+// The dynamic properties that tie a counter label and the control it counts for, each
+// naming the other by its object name.
+constexpr char kCountsFor[] = "velmoraCountsFor";
+constexpr char kCountedBy[] = "velmoraCountedBy";
 
-// Group boxes, labels and buttons with words on them are named by their own text, which Qt
-// reads out. The buttons "..." and the two picture buttons look alike; their names and
-// descriptions tell which file they act on.
-constexpr TAccessibleText kTexts[] = {
-    {"Edit1", "Dictionary file", ""},
-    {"Button1", "Choose dictionary file", "Chooses the file of the words you already know"},
-    {"BitBtn1", "View dictionary file", "Opens the dictionary file in the text editor"},
-    {"Edit2", "File to compare", ""},
-    {"Button2", "Choose file to compare", "Chooses the file to search for unknown words"},
-    {"BitBtn2", "View file to compare", "Opens the file to compare in the text editor"},
-    {"CheckListBox1", "Unknown words", "Ticked words are added to the dictionary file"},
-};
-
-// Each counter label and the control it counts for.
-struct TCounter {
-  const char* label;
-  const char* control;
-};
-constexpr TCounter kCounters[] = {
-    {"Label1", "Edit1"},
-    {"Label2", "Edit2"},
-    {"Label3", "CheckListBox1"},
-};
-
-// The control that `label` counts for, if it is one of the window's counters.
-QWidget* CountedControl(const QWidget& label) {
-  for (const TCounter& counter : kCounters)
-    if (label.objectName() == QLatin1String(counter.label))
-      return label.window()->findChild<QWidget*>(counter.control);
-  return nullptr;
+QWidget* Named(const QWidget& widget, const char* property) {
+  const QString name = widget.property(property).toString();
+  return name.isEmpty() ? nullptr : widget.window()->findChild<QWidget*>(name);
 }
+
+// The control that `label` counts for, if it is a counter.
+QWidget* CountedControl(const QWidget& label) { return Named(label, kCountsFor); }
 
 // The counter label that counts for `control`, if any.
-QWidget* CounterOf(const QWidget& control) {
-  for (const TCounter& counter : kCounters)
-    if (control.objectName() == QLatin1String(counter.control))
-      return control.window()->findChild<QWidget*>(counter.label);
-  return nullptr;
-}
+QWidget* CounterOf(const QWidget& control) { return Named(control, kCountedBy); }
 
-// A counter label: read out by its text, like any label, and related to the control it
-// counts for.
+// What a counter says when its count changes: a notification inside the counter, named by the
+// counter's text. Made once per counter, when assistive technology first asks for it.
+class TAccessibleCountNotice : public QAccessibleInterface {
+ public:
+  explicit TAccessibleCountNotice(TLabel* label) : label_(label) {}
+
+  bool isValid() const override { return label_; }
+  QObject* object() const override { return nullptr; }
+  QWindow* window() const override { return label_ ? label_->window()->windowHandle() : nullptr; }
+
+  QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+  QAccessibleInterface* parent() const override {
+    return QAccessible::queryAccessibleInterface(label_.data());
+  }
+  QAccessibleInterface* child(int) const override { return nullptr; }
+  int childCount() const override { return 0; }
+  int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+
+  QString text(QAccessible::Text t) const override {
+    return t == QAccessible::Name && label_ ? label_->text() : QString();
+  }
+  void setText(QAccessible::Text, const QString&) override {}
+  QRect rect() const override {
+    return label_ ? QRect(label_->mapToGlobal(QPoint(0, 0)), label_->size()) : QRect();
+  }
+  QAccessible::Role role() const override { return QAccessible::Notification; }
+  QAccessible::State state() const override {
+    QAccessible::State state;
+    state.readOnly = true;
+    if (!label_ || !label_->isVisible()) state.invisible = true;
+    return state;
+  }
+
+ private:
+  QPointer<TLabel> label_;
+};
+
+// A counter label: read out by its text, related to the control it counts for, and heard
+// when its count changes.
 //
 // Qt 6.4's relations know labels and the controls they name (Label, Labelled) and
 // controllers, nothing that describes a control. Each counter says "label for" its control,
@@ -75,9 +84,19 @@ QWidget* CounterOf(const QWidget& control) {
 // they read the description when the box takes the focus. The list does (TAccessibleCheckList):
 // the focus goes on to an entry at once, and of the list around it a screen reader reads its
 // label, not its description.
+//
+// A screen reader reads out a changed name or description only of the control it is on, and
+// the counters change while the user is on a button. What it reads out wherever the user is
+// is a notification that shows (AnnounceCount): each counter is a status bar with a
+// notification inside, whose role a screen reader leaves unsaid there, so that it says the
+// count and nothing else.
 class TAccessibleCounter : public QAccessibleWidget {
  public:
-  explicit TAccessibleCounter(TLabel* label) : QAccessibleWidget(label, QAccessible::StaticText) {}
+  explicit TAccessibleCounter(TLabel* label) : QAccessibleWidget(label, QAccessible::StatusBar) {}
+
+  ~TAccessibleCounter() override {
+    if (notice_) QAccessible::deleteAccessibleInterface(notice_);
+  }
 
   QString text(QAccessible::Text t) const override {
     if (t == QAccessible::Name && widget()->accessibleName().isEmpty())
@@ -91,6 +110,19 @@ class TAccessibleCounter : public QAccessibleWidget {
     return state;
   }
 
+  int childCount() const override { return isValid() ? 1 : 0; }
+  QAccessibleInterface* child(int index) const override {
+    if (index != 0 || !isValid()) return nullptr;
+    if (!notice_)
+      notice_ = QAccessible::registerAccessibleInterface(
+          new TAccessibleCountNotice(static_cast<TLabel*>(widget())));
+    return QAccessible::accessibleInterface(notice_);
+  }
+  int indexOfChild(const QAccessibleInterface* child) const override {
+    return child && notice_ && child == QAccessible::accessibleInterface(notice_) ? 0 : -1;
+  }
+  QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+
   QList<QPair<QAccessibleInterface*, QAccessible::Relation>> relations(
       QAccessible::Relation match) const override {
     auto relations = QAccessibleWidget::relations(match);
@@ -102,7 +134,52 @@ class TAccessibleCounter : public QAccessibleWidget {
     }
     return relations;
   }
+
+ private:
+  mutable QAccessible::Id notice_ = 0;
 };
+
+// Whether the keyboard focus lies on `control` or inside it.
+bool HasFocusIn(const QWidget& control) {
+  const QWidget* focus = QApplication::focusWidget();
+  return focus && (focus == &control || control.isAncestorOf(focus));
+}
+
+// Tells assistive technology the count of `label` once the handler that changed it is done
+// and the label's window is the active window: however often the handler sets it, the count
+// is announced once, as it stands then; and it comes after what a screen reader says about the
+// window when it becomes active again (after a file dialog), which would cut it off. Not while
+// the focus lies on the counted control: a screen reader there hears the change there (the
+// tick of the entry, the count as the label of the list the focus has just entered).
+constexpr const char* kCountPending = "velmoraCountPending";
+
+void DeliverCount(TLabel& label) {
+  if (label.isVisible() && QApplication::activeWindow() != label.window()) {
+    // Once more as soon as the window is active (and Qt has told of that).
+    auto waiting = std::make_shared<QMetaObject::Connection>();
+    *waiting =
+        QObject::connect(qApp, &QGuiApplication::focusWindowChanged, &label, [&label, waiting] {
+          if (QApplication::activeWindow() != label.window()) return;
+          QObject::disconnect(*waiting);
+          QMetaObject::invokeMethod(
+              &label, [&label] { DeliverCount(label); }, Qt::QueuedConnection);
+        });
+    return;
+  }
+  label.setProperty(kCountPending, false);
+  const QWidget* control = CountedControl(label);
+  if (!QAccessible::isActive() || !label.isVisible() || (control && HasFocusIn(*control))) return;
+  QAccessibleEvent event(&label, QAccessible::ObjectShow);
+  event.setChild(0);
+  QAccessible::updateAccessibility(&event);
+}
+
+void AnnounceCount(TLabel& label) {
+  if (!QAccessible::isActive() || label.property(kCountPending).toBool()) return;
+  label.setProperty(kCountPending, true);
+  QMetaObject::invokeMethod(
+      &label, [&label] { DeliverCount(label); }, Qt::QueuedConnection);
+}
 
 // Tells assistive technology that the focus lies on the current entry of `list`, if it has
 // one: the entry whose tick the space bar toggles.
@@ -279,11 +356,14 @@ class TAccessibleCheckList : public QAccessibleWidget, public QAccessibleTableIn
     return current.isValid() ? child(current.row()) : nullptr;
   }
 
-  // Labelled by the counter, so that a screen reader entering the list hears the count.
+  // Labelled by the counter, so that a screen reader entering the list hears the count: of the
+  // list around the entry that takes the focus it reads the label. An empty list takes the
+  // focus itself and is read with its description, which starts with the count already: it
+  // keeps its own name then, so that the count is said once.
   QList<QPair<QAccessibleInterface*, QAccessible::Relation>> relations(
       QAccessible::Relation match) const override {
     auto relations = QAccessibleWidget::relations(match);
-    if ((match & QAccessible::Label) && isValid()) {
+    if ((match & QAccessible::Label) && isValid() && List()->EntryCount() > 0) {
       if (QWidget* counter = CounterOf(*List())) {
         if (QAccessibleInterface* label = QAccessible::queryAccessibleInterface(counter))
           relations.append({label, QAccessible::Label});
@@ -395,26 +475,18 @@ QAccessibleInterface* CreateAccessible(const QString& className, QObject* object
 
 void InstallAccessibleInterfaces() { QAccessible::installFactory(CreateAccessible); }
 
-void SetAccessibleNames(QWidget& form) {
-  for (const TAccessibleText& text : kTexts) {
-    QWidget* widget = form.findChild<QWidget*>(text.objectName);
-    if (!widget) continue;
-    widget->setAccessibleName(text.name);
-    if (*text.description) widget->setAccessibleDescription(text.description);
-  }
-  // Each counted control's description starts with the counter's current text, followed by
-  // its own description; a screen reader reads it when the user reaches the control.
-  for (const TCounter& counter : kCounters) {
-    auto* label = form.findChild<TLabel*>(counter.label);
-    QWidget* control = label ? CountedControl(*label) : nullptr;
-    if (!control) continue;
-    const QString own = control->accessibleDescription();
-    auto describe = [label, control, own] {
-      control->setAccessibleDescription(own.isEmpty() ? label->text() : label->text() + ". " + own);
-    };
-    describe();
-    QObject::connect(label, &TLabel::CaptionChanged, control, describe);
-  }
+void TieCounter(TLabel& label, QWidget& control) {
+  label.setProperty(kCountsFor, control.objectName());
+  control.setProperty(kCountedBy, label.objectName());
+  // The control's description starts with the counter's current text, followed by its own
+  // description; a screen reader reads it when the user reaches the control.
+  const QString own = control.accessibleDescription();
+  auto describe = [&label, &control, own] {
+    control.setAccessibleDescription(own.isEmpty() ? label.text() : label.text() + ". " + own);
+  };
+  describe();
+  QObject::connect(&label, &TLabel::CaptionChanged, &control, describe);
+  QObject::connect(&label, &TLabel::CaptionChanged, &label, [&label] { AnnounceCount(label); });
 }
 
 }  // namespace velmora

@@ -4,10 +4,11 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QMessageBox>
-#include <QSettings>
+#include <QPointer>
 
 #include "Desktop.h"
 #include "FileError.h"
+#include "QtSettings.h"
 
 namespace velmora {
 
@@ -36,15 +37,30 @@ TSeams& Seams() {
   return seams;
 }
 
+void ActivateAfterDialog(QWidget* owner) {
+  if (!owner) return;
+  // Once the handler that showed the dialog is done: a box it shows next (an error) has the
+  // focus until it closes, and then activates the window itself.
+  QPointer<QWidget> window = owner->window();
+  QMetaObject::invokeMethod(
+      window,
+      [window] {
+        if (window && window->isVisible() && !QApplication::activeModalWidget())
+          window->activateWindow();
+      },
+      Qt::QueuedConnection);
+}
+
+QWidget* DialogOwner() {
+  if (QWidget* active = QApplication::activeWindow()) return active;
+  for (QWidget* window : QApplication::topLevelWidgets())
+    if (window->isVisible() && window->windowType() == Qt::Window) return window;
+  return nullptr;
+}
+
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
-#ifndef _WIN32
-  // The program stores nothing, yet Qt's own file dialog keeps its history and last folder
-  // in Qt's shared settings ("QtProject"). They are placed under /dev/null, a file and never
-  // a folder, where no settings file can be read or written.
-  for (const QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
-    for (const QSettings::Scope scope : {QSettings::UserScope, QSettings::SystemScope})
-      QSettings::setPath(format, scope, "/dev/null");
-#endif
+  // The program stores nothing, not even Qt's own settings.
+  StoreNoQtSettings();
 }
 
 QString TApplication::Title() { return TitleStorage(); }
@@ -71,10 +87,12 @@ void TApplication::ShowException(std::exception_ptr error) noexcept {
 
 void TApplication::ShowErrorBox(const std::string& message) noexcept {
   try {
+    QWidget* owner = DialogOwner();
     QMessageBox box(QMessageBox::Critical, Title(), QString::fromLocal8Bit(WithFullStop(message)),
-                    QMessageBox::Ok, QApplication::activeWindow());
+                    QMessageBox::Ok, owner);
     box.setDefaultButton(QMessageBox::Ok);
     Seams().execDialog(box);
+    ActivateAfterDialog(owner);
   } catch (...) {
     // Nothing sensible is left to do when even the error box cannot be shown; the event loop
     // goes on.
@@ -108,10 +126,12 @@ QString ShownMessageText(const QString& text) {
 }
 
 void ShowMessage(const QString& text) {
+  QWidget* owner = DialogOwner();
   QMessageBox box(QMessageBox::NoIcon, TApplication::Title(), ShownMessageText(text),
-                  QMessageBox::Ok, QApplication::activeWindow());
+                  QMessageBox::Ok, owner);
   box.setDefaultButton(QMessageBox::Ok);
   Seams().execDialog(box);
+  ActivateAfterDialog(owner);
 }
 
 }  // namespace velmora

@@ -40,6 +40,16 @@ struct TSeams {
 // The seams in use; tests assign to it and restore TSeams::Defaults() afterwards.
 TSeams& Seams();
 
+// Makes the window of `owner` the active window again, once a modal dialog opened from it is
+// gone. On X11 the keyboard focus may otherwise go nowhere when a dialog closes (always without
+// a window manager, now and then with one): keys reach no control, and a screen reader finds
+// no window to read.
+void ActivateAfterDialog(QWidget* owner);
+
+// The window a message box or prompt belongs to: the active window, or while none is (just
+// after a file dialog closed) the visible main window.
+QWidget* DialogOwner();
+
 class TApplication : public QApplication {
   Q_OBJECT
  public:

@@ -72,6 +72,7 @@ void TCheckListModel::Replace(std::vector<std::string> texts) {
   checkedCount_ = 0;
   occurrences_.clear();
   source_.clear();
+  sourceIdentity_ = {};
   foundAs_.clear();
   endResetModel();
 }
@@ -91,15 +92,17 @@ void TCheckListModel::Clear() {
   checkedCount_ = 0;
   occurrences_ = {};
   source_.clear();
+  sourceIdentity_ = {};
   foundAs_ = {};
   endResetModel();
 }
 
 void TCheckListModel::SetOccurrences(std::vector<TOccurrence> occurrences,
-                                     std::filesystem::path source) {
+                                     std::filesystem::path source, TFileIdentity identity) {
   if (occurrences.size() != entries_.size()) occurrences.clear();
   occurrences_ = std::move(occurrences);
   source_ = std::move(source);
+  sourceIdentity_ = identity;
 }
 
 const std::string& TCheckListModel::FoundAs(int row) const {
@@ -126,8 +129,8 @@ QVariant TCheckListModel::data(const QModelIndex& index, int role) const {
       return static_cast<int>(entry.checked ? Qt::Checked : Qt::Unchecked);
     case Qt::ToolTipRole: {
       if (occurrences_.empty() || !hint_) return {};
-      const QString hint =
-          hint_(entry.text, FoundAs(index.row()), occurrences_[index.row()], source_);
+      const QString hint = hint_(entry.text, FoundAs(index.row()), occurrences_[index.row()],
+                                 source_, sourceIdentity_);
       return hint.isEmpty() ? QVariant() : QVariant(hint);
     }
     default:
@@ -192,8 +195,8 @@ void TCheckListBox::ReplaceEntries(std::vector<std::string> texts) {
 }
 
 void TCheckListBox::SetEntryOccurrences(std::vector<TOccurrence> occurrences,
-                                        std::filesystem::path source) {
-  model_->SetOccurrences(std::move(occurrences), std::move(source));
+                                        std::filesystem::path source, TFileIdentity identity) {
+  model_->SetOccurrences(std::move(occurrences), std::move(source), identity);
 }
 
 int TCheckListBox::ItemIndex() const {

@@ -45,16 +45,18 @@ class TCheckListModel : public QAbstractListModel {
   void Replace(std::vector<std::string> texts);
   void RemoveAt(int row);
   void Clear();
-  // Where the entries' words occur in the compare file `source`, one per entry (Replace
-  // drops them); each entry's hint (the tooltip) is made from them when it is asked for.
-  void SetOccurrences(std::vector<TOccurrence> occurrences, std::filesystem::path source);
+  // Where the entries' words occur in the compare file `source` as it was read (`identity`),
+  // one per entry (Replace drops them); each entry's hint (the tooltip) is made from them when
+  // it is asked for.
+  void SetOccurrences(std::vector<TOccurrence> occurrences, std::filesystem::path source,
+                      TFileIdentity identity);
   // The word entry `row` was found as: its text, unless that was edited.
   const std::string& FoundAs(int row) const;
   // Makes an entry's hint from its text, the word it was found as, where that occurs and the
-  // file it occurs in; empty for no hint.
+  // file it occurs in, as that was when it was read; empty for no hint.
   using THintMaker = QString (*)(const std::string& text, const std::string& foundAs,
-                                 const TOccurrence& occurrence,
-                                 const std::filesystem::path& source);
+                                 const TOccurrence& occurrence, const std::filesystem::path& source,
+                                 const TFileIdentity& identity);
   // What makes the entries' hints; without one the entries have none.
   void SetHintMaker(THintMaker hint) { hint_ = hint; }
 
@@ -74,6 +76,7 @@ class TCheckListModel : public QAbstractListModel {
   int checkedCount_ = 0;
   std::vector<TOccurrence> occurrences_;  // empty, or one per entry
   std::filesystem::path source_;
+  TFileIdentity sourceIdentity_;
   std::vector<std::string> foundAs_;  // the texts that edited entries were found as
   THintMaker hint_ = nullptr;
 };
@@ -102,8 +105,8 @@ class TCheckListBox : public QListView, public TResultList {
   void RemoveAllEntries() override;
   void AddEntry(std::string text) override;
   void ReplaceEntries(std::vector<std::string> texts) override;
-  void SetEntryOccurrences(std::vector<TOccurrence> occurrences,
-                           std::filesystem::path source) override;
+  void SetEntryOccurrences(std::vector<TOccurrence> occurrences, std::filesystem::path source,
+                           TFileIdentity identity) override;
 
   int CheckedCount() const { return model_->CheckedCount(); }
   void SetChecked(int index, bool checked) { model_->SetChecked(index, checked); }

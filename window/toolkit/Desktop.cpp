@@ -1,14 +1,17 @@
 // SPDX-License-Identifier: MIT
+// The clipboard and the wait cursor; the text editor is started by Desktop_unix.cpp or
+// Desktop_win.cpp.
 #include "Desktop.h"
 
 #include <QClipboard>
-#include <QDesktopServices>
+#include <QCursor>
 #include <QGuiApplication>
-#include <QUrl>
-#include <QWidget>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include "Encoding.h"
-#include "Notepad.h"
 
 namespace velmora {
 
@@ -16,17 +19,15 @@ void SetClipboardText(const std::string& text) {
   QGuiApplication::clipboard()->setText(TextToQString(text));
 }
 
-void OpenInSystemEditor(const std::filesystem::path& file, QWidget* owner) {
-#ifdef _WIN32
-  StartNotepad(owner ? reinterpret_cast<void*>(owner->winId()) : nullptr, file);
-#else
-  (void)owner;
-  QDesktopServices::openUrl(QUrl::fromLocalFile(QStringFromPath(file)));
-#endif
-}
-
 TWaitCursor::TWaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
 
 TWaitCursor::~TWaitCursor() { QGuiApplication::restoreOverrideCursor(); }
+
+TFreedMemoryRelease::~TFreedMemoryRelease() {
+#ifdef __GLIBC__
+  // Also hands back the free pages inside the heaps and arenas, not only those at their ends.
+  malloc_trim(0);
+#endif
+}
 
 }  // namespace velmora

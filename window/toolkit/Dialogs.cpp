@@ -8,9 +8,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmapCache>
 #include <QPushButton>
 #include <QScreen>
-#include <QSettings>
 #include <QVBoxLayout>
 #include <QValidator>
 
@@ -18,84 +18,9 @@
 
 #include "Application.h"
 #include "Encoding.h"
-
-#ifdef _WIN32
-#define NOMINMAX
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
-#endif
+#include "QtSettings.h"
 
 namespace velmora {
-
-namespace {
-
-#ifdef _WIN32
-// Qt's file dialog saves its history and last folder in Qt's shared settings when it is
-// destroyed. On Windows those live in the registry (HKEY_CURRENT_USER\Software\QtProject),
-// which no settings path redirects. The program stores nothing, so while it lives this puts
-// that part of the registry back as it was before the dialog: the values of other Qt programs
-// stay, what the dialog added goes, and keys that did not exist before are removed again.
-class TKeepQtDialogSettings {
- public:
-  TKeepQtDialogSettings()
-      : hadQtProject_(KeyExists(kQtProject)),
-        hadDefaults_(KeyExists(kDefaults)),
-        hadFileDialog_(KeyExists(kFileDialog)) {
-    if (!hadFileDialog_) return;
-    QSettings settings(QSettings::UserScope, "QtProject");
-    settings.beginGroup("FileDialog");
-    for (const QString& key : settings.allKeys()) before_.insert(key, settings.value(key));
-  }
-  ~TKeepQtDialogSettings() {
-    if (hadFileDialog_) {
-      QSettings settings(QSettings::UserScope, "QtProject");
-      settings.beginGroup("FileDialog");
-      for (const QString& key : settings.allKeys())
-        if (!before_.contains(key)) settings.remove(key);
-      for (auto it = before_.cbegin(); it != before_.cend(); ++it)
-        if (settings.value(it.key()) != it.value()) settings.setValue(it.key(), it.value());
-      return;
-    }
-    ::RegDeleteTreeW(HKEY_CURRENT_USER, kFileDialog);
-    // Removed only when left empty: RegDeleteKeyW refuses a key with subkeys.
-    if (!hadDefaults_ && KeyIsEmpty(kDefaults)) ::RegDeleteKeyW(HKEY_CURRENT_USER, kDefaults);
-    if (!hadQtProject_ && KeyIsEmpty(kQtProject)) ::RegDeleteKeyW(HKEY_CURRENT_USER, kQtProject);
-  }
-  TKeepQtDialogSettings(const TKeepQtDialogSettings&) = delete;
-  TKeepQtDialogSettings& operator=(const TKeepQtDialogSettings&) = delete;
-
- private:
-  static constexpr const wchar_t* kQtProject = L"Software\\QtProject";
-  static constexpr const wchar_t* kDefaults = L"Software\\QtProject\\OrganizationDefaults";
-  static constexpr const wchar_t* kFileDialog =
-      L"Software\\QtProject\\OrganizationDefaults\\FileDialog";
-
-  static bool KeyExists(const wchar_t* path) {
-    HKEY key = nullptr;
-    if (::RegOpenKeyExW(HKEY_CURRENT_USER, path, 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
-    ::RegCloseKey(key);
-    return true;
-  }
-  static bool KeyIsEmpty(const wchar_t* path) {
-    HKEY key = nullptr;
-    if (::RegOpenKeyExW(HKEY_CURRENT_USER, path, 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
-    DWORD subkeys = 0, values = 0;
-    const bool empty =
-        ::RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, &values,
-                           nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS &&
-        subkeys == 0 && values == 0;
-    ::RegCloseKey(key);
-    return empty;
-  }
-
-  bool hadQtProject_;
-  bool hadDefaults_;
-  bool hadFileDialog_;
-  QMap<QString, QVariant> before_;
-};
-#endif
-
-}  // namespace
 
 bool TOpenDialog::Execute() {
   if (answer_) {
@@ -103,10 +28,8 @@ bool TOpenDialog::Execute() {
     answer_.reset();
     return true;
   }
-#ifdef _WIN32
-  // Made before the dialog, so that it puts the registry back after the dialog is gone.
+  // Made before the dialog, so that it takes back what the dialog saved once it is gone.
   const TKeepQtDialogSettings keepSettings;
-#endif
   QFileDialog dialog(owner_);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setFileMode(QFileDialog::AnyFile);
@@ -124,6 +47,12 @@ bool TOpenDialog::Execute() {
   dialog.setSizeGripEnabled(true);
 
   const QString name = Seams().chooseFile(dialog);
+  // The pictures of the files and folders the dialog showed were scaled into Qt's pixmap
+  // cache under keys of icons that end with the dialog: no later paint finds them, and dialog
+  // after dialog they would fill the cache up to its limit (10 MB), a long session growing
+  // all the while. The window's own few pictures are scaled again when next painted.
+  QPixmapCache::clear();
+  ActivateAfterDialog(owner_);
   if (name.isEmpty()) return false;
   FileName = QDir::toNativeSeparators(name);
   return true;
@@ -226,9 +155,12 @@ std::string InputBox(const std::string& caption, const std::string& prompt,
     return cut;
   };
   constexpr std::size_t kPromptEnd = TInputDialog::kLongestText / 16;
+  QWidget* owner = DialogOwner();
   TInputDialog dialog(TextToQString(caption), shown(prompt, kPromptEnd, kPromptEnd),
-                      shown(text, TInputDialog::kLongestText, 0), QApplication::activeWindow());
-  if (Seams().execDialog(dialog) != QDialog::Accepted) return text;
+                      shown(text, TInputDialog::kLongestText, 0), owner);
+  const int result = Seams().execDialog(dialog);
+  ActivateAfterDialog(owner);
+  if (result != QDialog::Accepted) return text;
   // A field the user left as it was gives the text back byte for byte, also when the field
   // could hold only its beginning.
   if (!dialog.Input()->isModified()) return text;

@@ -1,26 +1,9 @@
 // SPDX-License-Identifier: MIT
+// Entry texts in the system's 8-bit encoding; the paths are converted by Encoding_unix.cpp or
+// Encoding_win.cpp.
 #include "Encoding.h"
 
-#include <QByteArray>
-#include <QFile>
-
 namespace velmora {
-
-std::filesystem::path PathFromQString(const QString& name) {
-#ifdef _WIN32
-  return std::filesystem::path(name.toStdWString());
-#else
-  return std::filesystem::path(QFile::encodeName(name).toStdString());
-#endif
-}
-
-QString QStringFromPath(const std::filesystem::path& path) {
-#ifdef _WIN32
-  return QString::fromStdWString(path.native());
-#else
-  return QFile::decodeName(QByteArray::fromStdString(path.native()));
-#endif
-}
 
 QString TextToQString(const std::string& text) {
   return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));

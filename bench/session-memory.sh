@@ -1,0 +1,102 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# The memory of a long session of the whole program, as a person goes through it: the program
+# started on its own Xvfb, the dictionary chosen, then ROUNDS rounds of choosing the compare
+# file (its name typed into the file dialog with xdotool, then Enter: the comparison),
+# "Deselect all" and "Add and save" (which appends only a space per entry), and last "Cancel
+# and exit". It prints the resident memory (VmRSS) after the first round and every 50 rounds,
+# and fails when the last is more than SLACK KiB above the one after round 50, the level a
+# session settles at: memory that grows round after round.
+#
+#   bench/session-memory.sh [ROUNDS=500] [PROGRAM=build-bench/bin/velmora] [SLACK=1024]
+#
+# A release build is what it measures (the sanitizers' bookkeeping grows by itself); with no
+# PROGRAM given it builds velmora in build-bench. About a second a round.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+rounds=${1:-500}
+program=${2:-}
+slack=${3:-1024}
+scripts/deps.sh xvfb xdotool
+if [[ -z $program ]]; then
+  cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release >/dev/null
+  cmake --build build-bench -j"$(nproc)" --target velmora >/dev/null
+  program=build-bench/bin/velmora
+fi
+
+work=$(mktemp -d)
+xvfb=
+pid=
+cleanup() {
+  [[ -z $pid ]] || kill "$pid" 2>/dev/null || true
+  [[ -z $xvfb ]] || kill "$xvfb" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# A dictionary of 2,000 words and a text of 12,000 words, 3,000 of them not in it.
+awk 'function word(i,  w, k) {
+       w = "w"
+       for (k = 0; k < 4; ++k) { w = w substr("abcdefghijklmnopqrstuvwxyz", i % 26 + 1, 1); i = int(i / 26) }
+       return w
+     }
+     BEGIN {
+       for (i = 0; i < 2000; ++i) print word(i) > "'"$work/dictionary.txt"'"
+       for (i = 0; i < 12000; ++i) printf "%s%s", word((i * 7919) % 5000), (i % 12 == 11 ? ".\n" : " ") > "'"$work/text.txt"'"
+     }'
+
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+xvfb=$!
+for _ in $(seq 100); do
+  [[ -s $work/display ]] && break
+  sleep 0.1
+done
+export DISPLAY=":$(cat "$work/display")"
+env -u QT_QPA_PLATFORM -u WAYLAND_DISPLAY "$program" >"$work/program.log" 2>&1 &
+pid=$!
+window=$(timeout 60 xdotool search --sync --onlyvisible --pid "$pid" --name '^Velmora' | head -n 1)
+sleep 0.5
+
+dialog_shown() { xdotool search --onlyvisible --pid "$pid" --name '^Open$' >/dev/null 2>&1; }
+# Clicks the "..." button at x, y of the window and types the name into the file dialog.
+choose() {
+  xdotool mousemove --window "$window" "$1" "$2" click 1
+  for _ in $(seq 100); do dialog_shown && break; sleep 0.05; done
+  sleep 0.2
+  xdotool type --delay 2 "$3"
+  xdotool key Return
+  for _ in $(seq 100); do dialog_shown || break; sleep 0.05; done
+}
+rss() { awk '/^VmRSS:/ {print $2}' "/proc/$pid/status"; }
+
+choose 240 52 "$work/dictionary.txt"
+printf '%-8s %10s\n' round "RSS KiB"
+settled=0
+last=0
+for ((round = 1; round <= rounds; ++round)); do
+  choose 240 148 "$work/text.txt"
+  sleep 0.2
+  xdotool mousemove --window "$window" 300 264 click 1  # "Deselect all"
+  xdotool mousemove --window "$window" 64 468 click 1   # "Add and save"
+  sleep 0.2
+  if ((round == 1 || round % 50 == 0)); then
+    last=$(rss)
+    ((round == 50)) && settled=$last
+    printf '%-8d %10d\n' "$round" "$last"
+  fi
+done
+xdotool mousemove --window "$window" 190 468 click 1  # "Cancel and exit"
+for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+if kill -0 "$pid" 2>/dev/null; then
+  echo "session-memory: the program did not end on \"Cancel and exit\"" >&2
+  exit 1
+fi
+pid=
+if ((settled > 0 && last - settled > slack)); then
+  echo "RSS grew $((last - settled)) KiB after round 50 (allowed: $slack KiB): MISSED"
+  exit 1
+fi
+if ((settled > 0)); then
+  echo "RSS after round 50: $((last - settled)) KiB (allowed: $slack KiB): met"
+fi
