@@ -364,14 +364,16 @@ void ReadWith(TReadFile& file, std::uintmax_t fileBytes, WordStore& words, WordI
   // copy; a word that reaches the end of a chunk may go on in the next one, so it is carried
   // in `carry` (folded) until a byte that belongs to no word, or the end of the stream, ends it.
   using Take = Collector<kCounting>;
-  std::unique_ptr<std::uint64_t[]> recentShort(new std::uint64_t[Take::kShort]());
-  std::unique_ptr<Recent[]> recentMedium(new Recent[Take::kMedium]());
+  // Blocks of zeroed memory from the system, whose pages are handed out as the filters
+  // fill rather than cleared up front.
+  PodArray<std::uint64_t> recentShort(Take::kShort);
+  PodArray<Recent> recentMedium(Take::kMedium);
   std::unique_ptr<OccurrenceCounter> counter;
   if constexpr (kCounting)
     counter = std::make_unique<OccurrenceCounter>(*occurrences, Take::kShort + Take::kMedium);
   Lookups<kCounting> lookups{index, words, counter.get()};
-  Take take{recentShort.get(), recentMedium.get(), lookups.batch.data(), 0, 0,
-            &lookups,          counter.get()};
+  Take take{recentShort.data(), recentMedium.data(), lookups.batch.data(), 0, 0,
+            &lookups,           counter.get()};
   std::string carry;
   std::uint64_t carryOffset = 0;  // where the carried word begins in the file
   auto takeCarry = [&] {
@@ -423,8 +425,8 @@ void ReadWith(TReadFile& file, std::uintmax_t fileBytes, WordStore& words, WordI
       const bool filter = words.size() * kDenseBytesPerWord < readSoFar;
       if (filter != take.filtering) {
         if constexpr (kCounting) counter->Finish();
-        std::fill_n(recentShort.get(), Take::kShort, std::uint64_t{0});
-        std::fill_n(recentMedium.get(), Take::kMedium, Recent{0, 0});
+        std::fill_n(recentShort.data(), Take::kShort, std::uint64_t{0});
+        std::fill_n(recentMedium.data(), Take::kMedium, Recent{0, 0});
         take.filtering = filter;
       }
     }

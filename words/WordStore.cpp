@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "WordStore.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -23,21 +25,32 @@ std::size_t PageRounded(std::size_t bytes) {
 
 bool IsLarge(std::size_t bytes) { return bytes >= kLargeBlock; }
 
+// The length of the mapping of a large block of `bytes`: whole pages, and one whole huge page
+// for a block of half a huge page or more. A block smaller than a huge page would be made of
+// small pages, and on many systems (virtual machines above all) a small page costs several
+// times more to hand out per byte than a huge one; so such a block takes a whole huge page,
+// which it fills at least half, and grows within it without a remap. A smaller block keeps
+// small pages: a huge page would cost more than it saves.
+std::size_t MappedLength(std::size_t bytes) {
+  const std::size_t length = PageRounded(bytes);
+  return length < kHugePage && length >= kHugePage / 2 ? kHugePage : length;
+}
+
 // Offers transparent huge pages for the whole mapping at p. The advice covers every page of
 // the mapping, so that it stays one mapping of one kind: advice on part of it would split it,
 // and a later mremap over the parts would fail.
 void AdviseHugePages(void* p, std::size_t bytes) {
 #ifdef MADV_HUGEPAGE
-  ::madvise(p, PageRounded(bytes), MADV_HUGEPAGE);
+  ::madvise(p, MappedLength(bytes), MADV_HUGEPAGE);
 #else
   (void)p;
   (void)bytes;
 #endif
 }
 
-// A mapping of `bytes` (page-rounded) zeroed bytes, 2 MiB-aligned when it spans a huge page.
+// A mapping of `bytes` zeroed bytes (MappedLength), 2 MiB-aligned when it spans a huge page.
 void* Map(std::size_t bytes) {
-  const std::size_t length = PageRounded(bytes);
+  const std::size_t length = MappedLength(bytes);
   const std::size_t slack = length >= kHugePage ? kHugePage : 0;
   void* raw =
       ::mmap(nullptr, length + slack, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -82,8 +95,12 @@ void* Resize(void* p, std::size_t bytes, std::size_t newBytes) {
   if (p == nullptr || bytes == 0) return AllocateZeroed(newBytes);
 #ifdef VELMORA_WORDS_MMAP
   if (IsLarge(bytes) && IsLarge(newBytes)) {
-    const std::size_t length = PageRounded(bytes);
-    const std::size_t newLength = PageRounded(newBytes);
+    const std::size_t length = MappedLength(bytes);
+    const std::size_t newLength = MappedLength(newBytes);
+    // The bytes a shrinking block gives back and keeps mapped are zeroed, so that nothing
+    // past a block's end is ever written: room regained later comes zeroed, as new pages do.
+    if (newBytes < bytes)
+      std::memset(static_cast<char*>(p) + newBytes, 0, std::min(bytes, newLength) - newBytes);
     if (newLength == length) return p;
     void* moved = ::mremap(p, length, newLength, MREMAP_MAYMOVE);
     if (moved != MAP_FAILED) {
@@ -115,7 +132,7 @@ void Free(void* p, std::size_t bytes) noexcept {
   if (p == nullptr) return;
 #ifdef VELMORA_WORDS_MMAP
   if (IsLarge(bytes)) {
-    ::munmap(p, PageRounded(bytes));
+    ::munmap(p, MappedLength(bytes));
     return;
   }
 #endif

@@ -43,16 +43,16 @@ void ForEachFound(const WordIndex& index, const detail::WordStore& indexed,
   }
 }
 
-// Clears keep[pos] for every slot pos of `mine` (indexed by `index`) whose word `theirs` holds;
-// returns how many it cleared.
+// Sets drop[pos] for every slot pos of `mine` (indexed by `index`) whose word `theirs` holds;
+// returns how many it set.
 std::size_t MarkHeld(const WordIndex& index, const detail::WordStore& mine,
-                     const detail::WordStore& theirs, std::vector<unsigned char>& keep) {
-  std::size_t cleared = 0;
+                     const detail::WordStore& theirs, detail::PodArray<unsigned char>& drop) {
+  std::size_t set = 0;
   ForEachFound(index, mine, theirs, [&](std::size_t, std::uint32_t pos) {
-    cleared += keep[pos];
-    keep[pos] = 0;
+    set += drop[pos] == 0;
+    drop[pos] = 1;
   });
-  return cleared;
+  return set;
 }
 
 }  // namespace
@@ -158,39 +158,43 @@ void TWordList::Subtract(const TWordList& other) {
   // Removing the words of `other` one at a time removes, for every distinct word, its first
   // k slots here, where k is how often `other` holds it; removals of different words do not
   // affect each other. So one pass with a count per distinct word gives the same list.
+  // The marks and counts below are zero-filled blocks the system hands out as they are used.
   const std::size_t count = words_.size();
-  std::vector<unsigned char> keep(count, 1);
+  detail::PodArray<unsigned char> drop(count);
   std::size_t removed = 0;
   const detail::WordStore& theirs = other.words_;
   if (index_ && index_->AllDistinct(count) && theirs.size() < count) {
     // Every word here once (a list read from a file): a word goes when `other` holds it at
     // all. Looking up the words of the shorter list `other` in this list's index finds the
     // same slots with fewer lookups.
-    removed = MarkHeld(*index_, words_, theirs, keep);
+    removed = MarkHeld(*index_, words_, theirs, drop);
   } else {
     const WordIndex& index = other.CurrentIndex();
-    std::vector<std::uint32_t> pending;
-    if (index.AllDistinct(theirs.size())) {
-      pending.assign(theirs.size(), 1);  // a list read from a file: every word once
-    } else {
-      pending.assign(theirs.size(), 0);
+    // A word of `other` removes as many slots here as `other` holds it (held[pos] times for
+    // the word whose first slot there is pos; once in a list read from a file, whose words are
+    // all different); taken[pos] counts those it has removed.
+    detail::PodArray<std::uint32_t> held;
+    const bool once = index.AllDistinct(theirs.size());
+    if (!once) {
+      held = detail::PodArray<std::uint32_t>(theirs.size());
       for (std::size_t i = 0; i < theirs.size(); ++i)
-        ++pending[index.Find(theirs, theirs[i], KeyOf(theirs[i]))];
+        ++held[index.Find(theirs, theirs[i], KeyOf(theirs[i]))];
     }
+    detail::PodArray<std::uint32_t> taken(theirs.size());
     ForEachFound(index, theirs, words_, [&](std::size_t i, std::uint32_t pos) {
-      if (pending[pos] > 0) {
-        --pending[pos];
-        keep[i] = 0;
+      if (taken[pos] < (once ? 1 : held[pos])) {
+        ++taken[pos];
+        drop[i] = 1;
         ++removed;
       }
     });
   }
   if (removed == 0) return;
-  words_.KeepIf([&](std::size_t i) { return keep[i] != 0; });
+  words_.KeepIf([&](std::size_t i) { return drop[i] == 0; });
   if (withOccurrences_) {
     std::size_t kept = 0;
     for (std::size_t i = 0; i < count; ++i)
-      if (keep[i] != 0) occurrences_[kept++] = occurrences_[i];
+      if (drop[i] == 0) occurrences_[kept++] = occurrences_[i];
     occurrences_.Truncate(kept);
   }
   index_.reset();

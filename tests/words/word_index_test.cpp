@@ -51,3 +51,25 @@ TEST(WordIndexTest, WordsOfOneHashStayFoundAsTheTableGrows) {
 }
 
 }  // namespace
+
+// A block that gave back part of its room and then grows again zeroed has zeros in all of the
+// room it regains, also where it had written before and the system kept the pages: sizes from
+// a fraction of a page to past a huge page, cut by a few bytes and by most of the block.
+TEST(PodArrayTest, RoomRegainedAfterAShrinkComesBackZeroed) {
+  using velmora::detail::PodArray;
+  for (const std::size_t size : {std::size_t{3000}, std::size_t{300000}, std::size_t{1200000},
+                                 std::size_t{1800000}, std::size_t{2600000}}) {
+    for (const std::size_t kept : {size - 5, size / 2, size / 10}) {
+      PodArray<unsigned char> bytes(size);
+      for (std::size_t i = 0; i < size; ++i) bytes[i] = 0xAB;
+      bytes.Truncate(kept);
+      bytes.ShrinkToFit();
+      bytes.GrowZeroed(size);
+      std::size_t nonZero = 0;
+      for (std::size_t i = kept; i < size; ++i) nonZero += bytes[i] != 0;
+      EXPECT_EQ(nonZero, 0u) << "size " << size << ", kept " << kept;
+      EXPECT_EQ(bytes[0], 0xAB);
+      EXPECT_EQ(bytes[kept - 1], 0xAB);
+    }
+  }
+}
