@@ -52,3 +52,16 @@ function(velmora_linux_desktop_files id)
   install(FILES ${PROJECT_SOURCE_DIR}/packaging/${id}.metainfo.xml
           DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 endfunction()
+
+# velmora_qt_translations(<var>): the folder of Qt's translations of its own texts
+# (qtbase_*.qm) that a Windows build puts into translations\ beside the programs: the Qt
+# build's own when it has them, else Debian's of the same Qt (qt6-translations-l10n), as a Qt
+# for mingw-w64 built from Debian's qt6-base has none. A .qm file is the same on every platform.
+function(velmora_qt_translations var)
+  get_filename_component(prefix "${Qt6_DIR}/../../.." ABSOLUTE)
+  if(EXISTS "${prefix}/translations/qtbase_de.qm")
+    set(${var} "${prefix}/translations" PARENT_SCOPE)
+  else()
+    set(${var} /usr/share/qt6/translations PARENT_SCOPE)
+  endif()
+endfunction()

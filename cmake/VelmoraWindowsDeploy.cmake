@@ -65,3 +65,16 @@ if(CMAKE_INSTALL_DO_STRIP)
       COMMAND_ERROR_IS_FATAL ANY)
   endforeach()
 endif()
+
+# Qt's translations of its own texts (the file dialog, the buttons of the message boxes): the
+# .qm files of Qt's base module, one for each language Qt has them in, into translations\
+# beside the programs, where they look for them at start. A .qm file is the same on every
+# platform; VELMORA_DEPLOY_TRANSLATIONS names the folder they come from.
+if(VELMORA_DEPLOY_TRANSLATIONS)
+  file(GLOB translations "${VELMORA_DEPLOY_TRANSLATIONS}/qtbase_*.qm")
+  if(NOT translations)
+    message(FATAL_ERROR "No Qt translations (qtbase_*.qm) in ${VELMORA_DEPLOY_TRANSLATIONS}")
+  endif()
+  file(INSTALL DESTINATION "${CMAKE_INSTALL_PREFIX}/${VELMORA_DEPLOY_DESTINATION}/translations"
+    TYPE FILE FILES ${translations})
+endif()

@@ -3,11 +3,11 @@
 #
 # The install folder holds velmora.exe and velmora-0.5.exe at its top, the Qt DLLs and the
 # compiler's runtime DLLs beside them (copied at install time from what the programs and the
-# plugins import, cmake/VelmoraWindowsDeploy.cmake), the platforms\ and styles\ plugins, and
-# the licence texts. `cmake --install <build> --prefix <build>/dist --strip` makes the portable
-# folder; the target `installer` the installer made from it: a per-user install (no
-# administrator rights) into %LOCALAPPDATA%\Programs\Velmora with Start-menu shortcuts, an
-# uninstaller and an entry in "Apps and features".
+# plugins import, cmake/VelmoraWindowsDeploy.cmake), the platforms\ and styles\ plugins, Qt's
+# translations in translations\, and the licence texts. `cmake --install <build> --prefix
+# <build>/dist --strip` makes the portable folder; the target `installer` the installer made
+# from it: a per-user install (no administrator rights) into %LOCALAPPDATA%\Programs\Velmora
+# with Start-menu shortcuts, an uninstaller and an entry in "Apps and features".
 include_guard(GLOBAL)
 
 get_filename_component(VELMORA_QT_PREFIX "${Qt6_DIR}/../../.." ABSOLUTE)
@@ -28,6 +28,7 @@ if(MINGW AND CMAKE_OBJDUMP AND CMAKE_STRIP)
     endif()
   endforeach()
   list(REMOVE_DUPLICATES dirs)
+  velmora_qt_translations(translations)  # cmake/VelmoraPlatform.cmake
   set(bindir "${CMAKE_INSTALL_BINDIR}")
   install(CODE "
     set(VELMORA_DEPLOY_DESTINATION \"${bindir}\")
@@ -35,7 +36,8 @@ if(MINGW AND CMAKE_OBJDUMP AND CMAKE_STRIP)
     set(VELMORA_DEPLOY_MODULES \"${bindir}/platforms/qwindows.dll;${bindir}/styles/qwindowsvistastyle.dll\")
     set(VELMORA_DEPLOY_DIRECTORIES \"${dirs}\")
     set(VELMORA_DEPLOY_OBJDUMP \"${CMAKE_OBJDUMP}\")
-    set(VELMORA_DEPLOY_STRIP \"${CMAKE_STRIP}\")")
+    set(VELMORA_DEPLOY_STRIP \"${CMAKE_STRIP}\")
+    set(VELMORA_DEPLOY_TRANSLATIONS \"${translations}\")")
   install(SCRIPT ${CMAKE_CURRENT_LIST_DIR}/VelmoraWindowsDeploy.cmake)
 endif()
 

@@ -1,37 +1,55 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Builds the Debian package into build-pkg/: a release build of the two programs with
-# Debian's hardening flags taken from dpkg-buildflags, then cpack -G DEB. Prints the path of
-# the package. Installs the build tools it needs that are missing.
-#   scripts/build-deb.sh [build folder, default build-pkg]
-#   JOBS=N   parallel jobs of the build (default: all cores)
+# Builds the Debian source package and its binary packages from debian/, into a folder of
+# their own (default build-pkg/deb): the upstream tarball velmora_<version>.orig.tar.xz made
+# from the committed files as they are in the work tree (debian/ left out), the source tree
+# unpacked from it with debian/ added, then dpkg-buildpackage -us -uc (unsigned). Installs the
+# missing build dependencies of debian/control first. Prints the paths of the .dsc, the
+# .changes, the package and its debug symbols package, one a line.
+#   scripts/build-deb.sh [output folder]
+# The environment reaches dpkg-buildpackage: DEB_BUILD_OPTIONS=nocheck with
+# DEB_BUILD_PROFILES=nocheck builds without the tests and their libraries. JOBS sets the
+# parallel jobs (default: every processor).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib.sh
 jobs=$(velmora_jobs)
 
-scripts/deps.sh dpkg-dev file >&2
-out=${1:-build-pkg}
+scripts/deps.sh --none dpkg-dev debhelper git xz-utils >&2
+out=$(realpath -m "${1:-build-pkg/deb}")
+profiles=()
+[[ -z ${DEB_BUILD_PROFILES:-} ]] || profiles=(-P"${DEB_BUILD_PROFILES// /,}")
+# The build dependencies debian/control names, through apt-get build-dep when some are missing.
+if ! dpkg-checkbuilddeps "${profiles[@]}" >/dev/null 2>&1; then
+  sudo=()
+  [[ $(id -u) -eq 0 ]] || sudo=(sudo)
+  echo "Installing the build dependencies of debian/control" >&2
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 update -qq >&2
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 build-dep \
+    -y -qq --no-install-recommends "${profiles[@]}" ./ >&2
+fi
 
-# Debian's hardening flags from dpkg-buildflags: all of its hardening features (bindnow, the
-# one not on by default, included), with two changes through its own maintainer variables.
-# _FORTIFY_SOURCE=3 instead of 2: level 2 checks only the buffers whose size the compiler knows
-# while compiling, and these programs make no such call (hardening-check finds no protected
-# function); level 3 (gcc 12) checks those too and also those whose size is known when the
-# call is made. -fstack-clash-protection, which Debian 12's dpkg-buildflags does not have yet.
-export DEB_BUILD_MAINT_OPTIONS=hardening=+all
-export DEB_CPPFLAGS_MAINT_STRIP=-D_FORTIFY_SOURCE=2
-export DEB_CPPFLAGS_MAINT_APPEND=-D_FORTIFY_SOURCE=3
-export DEB_CXXFLAGS_MAINT_APPEND=-fstack-clash-protection
-# CMake reads no CPPFLAGS (which hold -D_FORTIFY_SOURCE): they go in front of the C++ flags.
-cxxflags="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)"
-ldflags=$(dpkg-buildflags --get LDFLAGS)
+version=$(dpkg-parsechangelog -S Version)
+upstream=${version%-*}
+# Every time stamp of the build comes from the newest changelog entry (dpkg-buildpackage sets
+# SOURCE_DATE_EPOCH from it too): the tarball's, and through it those of the packages' files.
+epoch=$(dpkg-parsechangelog -S Timestamp)
+rm -rf "$out"
+mkdir -p "$out"
+orig=$out/velmora_$upstream.orig.tar.xz
+git ls-files -z --cached | grep -zv '^debian/' |
+  tar --null --files-from=- --sort=name --mtime="@$epoch" --owner=0 --group=0 --numeric-owner \
+    --mode='go-w' --transform="s|^|velmora-$upstream/|" --format=gnu -cf - |
+  xz -6 --threads=1 >"$orig"
+tar -xf "$orig" -C "$out"
+src=$out/velmora-$upstream
+git ls-files -z --cached debian | tar --null --files-from=- -cf - | tar -xf - -C "$src"
 
-cmake -S . -B "$out" -DCMAKE_BUILD_TYPE=Release -DVELMORA_SANITIZE=OFF -DVELMORA_GUI=ON \
-  -DBUILD_TESTING=OFF -DVELMORA_BENCH=OFF -DVELMORA_FUZZ=OFF \
-  -DCMAKE_CXX_FLAGS="$cxxflags" -DCMAKE_EXE_LINKER_FLAGS="$ldflags" \
-  -DCMAKE_SHARED_LINKER_FLAGS="$ldflags" >&2
-cmake --build "$out" -j"$jobs" >&2
-rm -f "$out"/velmora_*.deb
-(cd "$out" && cpack -G DEB >&2)
-ls "$out"/velmora_*.deb
+(cd "$src" && dpkg-buildpackage -us -uc -j"$jobs") >"$out/build.log" 2>&1 ||
+  { tail -n 60 "$out/build.log" >&2; fail "dpkg-buildpackage failed ($out/build.log)"; }
+arch=$(dpkg --print-architecture)
+for file in "velmora_$version.dsc" "velmora_${version}_$arch.changes" \
+  "velmora_${version}_$arch.deb" "velmora-dbgsym_${version}_$arch.deb"; do
+  [[ -f $out/$file ]] || fail "dpkg-buildpackage made no $file"
+  echo "$out/$file"
+done

@@ -1,19 +1,26 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Installs the Debian packages the build needs that are missing (through sudo when not root).
-# Usage: scripts/deps.sh [extra packages...]
+# Installs the Debian packages that are missing (through sudo when not root): those the build
+# of everything and its tests need, with --build only those the programs' build needs, with
+# --none only the extra packages named.
+# Usage: scripts/deps.sh [--build|--none] [extra packages...]
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 need_command dpkg-query "the scripts install their packages on Debian 12 with apt-get"
 
-packages=(
-  cmake make g++ pkg-config
-  qt6-base-dev libgl-dev
+build=(cmake make g++ pkg-config qt6-base-dev libgl-dev)
+tests=(
   qt6-base-private-dev  # the accessibility test turns on the offscreen platform's accessibility
   libgtest-dev libgmock-dev libbenchmark-dev
   e2fsprogs  # chattr, for the immutable-file tests
-  "$@"
+  locales qt6-translations-l10n  # a German locale and Qt's German texts, for the language test
 )
+case "${1:-}" in
+  --build) shift; packages=("${build[@]}" "$@") ;;
+  --none) shift; packages=("$@") ;;
+  *) packages=("${build[@]}" "${tests[@]}" "$@") ;;
+esac
+[[ ${#packages[@]} -gt 0 ]] || exit 0
 
 missing=()
 for p in "${packages[@]}"; do

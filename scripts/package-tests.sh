@@ -2,22 +2,28 @@
 # SPDX-License-Identifier: MIT
 # The Linux packaging, judged as Debian and the desktops judge it:
 #   - every picture in resources/ equals a fresh rendering of its drawing;
-#   - the release build (scripts/build-deb.sh, into build-pkg) installs exactly the expected
-#     files; the desktop entries, the metainfo (appstreamcli --pedantic) and the manual pages
-#     (man --warnings) pass their checkers;
-#   - the Debian package passes lintian --pedantic, apart from the overrides it carries with
-#     their reasons (packaging/debian/lintian-overrides), and both programs in it pass
-#     hardening-check;
-#   - the package installs with apt-get, and each installed program opens its window and ends
-#     cleanly when the window closes, on Qt's offscreen platform and on an X server (Xvfb),
-#     where its window must map with its title and size and complete startup notification.
+#   - the source package builds from debian/ (scripts/build-deb.sh, into build-pkg/deb), its
+#     tests run at build time, and gives the package and its debug symbols package; the
+#     package holds exactly the expected files, the upstream changelog and the user guide as
+#     they are in the source; the desktop entries, the metainfo (appstreamcli --pedantic) and
+#     the manual pages (man --warnings) pass their checkers;
+#   - lintian --pedantic on the .dsc, the .changes and both packages reports nothing beyond
+#     the overrides the source carries with their reasons (debian/source/lintian-overrides,
+#     debian/velmora.lintian-overrides), and both programs pass hardening-check;
+#   - the build is reproducible: a second build, without the tests, in another folder, at
+#     another time, in another time zone and with another umask gives byte-identical
+#     packages (compared with cmp; diffoscope shows where they differ, if it is installed);
+#   - the package installs with apt-get; the autopkgtest (debian/tests/smoke) starts each
+#     installed program offscreen; in German (LANG=de_DE.UTF-8) each shows Qt's German texts
+#     under its English title; and on an X server (Xvfb) each window maps with its title and
+#     size and completes startup notification.
 # Installing needs root (or sudo); the package is removed again unless it was installed before.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib.sh
 
 scripts/deps.sh desktop-file-utils appstream dpkg-dev file lintian devscripts man-db \
-  librsvg2-bin icoutils xvfb xauth x11-utils xdotool libx11-dev
+  librsvg2-bin icoutils xvfb xauth x11-utils xdotool libx11-dev locales qt6-translations-l10n
 
 out=$PWD/build-pkg
 sudo=()
@@ -36,22 +42,39 @@ at_exit cleanup
 # ---- The pictures ----
 scripts/render-icons.sh --check
 
-# ---- What the install puts where ----
+# ---- The source package, built ----
 build_log=$(mktemp)
-deb=$(scripts/build-deb.sh "$out" 2>"$build_log") || { cat "$build_log" >&2; fail "building the package failed"; }
+built=$(scripts/build-deb.sh "$out/deb" 2>"$build_log") || { cat "$build_log" >&2; fail "building the package failed"; }
 rm -f "$build_log"
-stage=$out/stage
-rm -rf "$stage"
-cmake --install "$out" --prefix "$stage" >/dev/null
+dsc=$(grep '\.dsc$' <<<"$built")
+changes=$(grep '\.changes$' <<<"$built")
+deb=$(grep '/velmora_[^/]*\.deb$' <<<"$built")
+dbgsym=$(grep '/velmora-dbgsym_[^/]*\.deb$' <<<"$built")
+echo "package-tests: built $(basename "$dsc"), $(basename "$changes"), $(basename "$deb") and $(basename "$dbgsym")"
+
+# ---- What the package puts where ----
+unpacked=$out/unpacked
+rm -rf "$unpacked"
+dpkg-deb --extract "$deb" "$unpacked"
+stage=$unpacked/usr
 programs=(velmora velmora-0.5)
 expected="bin/velmora
 bin/velmora-0.5
 share/applications/org.velmora.Velmora.desktop
 share/applications/org.velmora.Velmora05.desktop
+share/doc/velmora/changelog.Debian.gz
+share/doc/velmora/changelog.gz
+share/doc/velmora/copyright
+share/doc/velmora/user-guide.md
+share/doc/velmora/velmora-0.5.png
+share/doc/velmora/velmora-hint.png
+share/doc/velmora/velmora-scale2.png
+share/doc/velmora/velmora.png
 $(for size in 128 16 22 24 256 32 48 64; do
   echo "share/icons/hicolor/${size}x$size/apps/org.velmora.Velmora.png"
 done)
 share/icons/hicolor/scalable/apps/org.velmora.Velmora.svg
+share/lintian/overrides/velmora
 share/man/man1/velmora-0.5.1.gz
 share/man/man1/velmora.1.gz
 share/metainfo/org.velmora.Velmora.metainfo.xml
@@ -59,8 +82,13 @@ share/metainfo/org.velmora.Velmora05.metainfo.xml"
 installed=$(cd "$stage" && find . -type f -o -type l | sed 's|^\./||' | LC_ALL=C sort)
 if [[ "$installed" != "$expected" ]]; then
   diff <(echo "$expected") <(echo "$installed") >&2 || true
-  fail "the install tree differs from the expected files (left: expected, right: installed)"
+  fail "the package's files differ from the expected ones (left: expected, right: in the package)"
 fi
+# The upstream changelog and the user guide as the source has them (one text each).
+zcat "$stage/share/doc/velmora/changelog.gz" | cmp - CHANGELOG.md ||
+  fail "/usr/share/doc/velmora/changelog.gz is not CHANGELOG.md"
+cmp "$stage/share/doc/velmora/user-guide.md" docs/user-guide.md ||
+  fail "/usr/share/doc/velmora/user-guide.md is not docs/user-guide.md"
 for png in "$stage"/share/icons/hicolor/*/apps/*.png; do
   size=$(basename "$(dirname "$(dirname "$png")")")
   file --brief "$png" | grep -q "${size%x*} x ${size#*x}," || fail "$png is not $size pixels"
@@ -104,61 +132,89 @@ echo "package-tests: $(basename "$deb") depends on: $depends"
 for lib in libqt6widgets6 libqt6gui6 libqt6core6 libc6; do
   [[ "$depends" == *"$lib "* ]] || fail "the package does not depend on $lib"
 done
+recommends=$(dpkg-deb --field "$deb" Recommends)
+[[ "$recommends" == "qt6-translations-l10n, xdg-utils" ]] ||
+  fail "the package recommends \"$recommends\", not Qt's translations and xdg-utils (for the view buttons)"
 
-# lintian applies the overrides the package carries; any other tag, of any severity, fails.
+# lintian applies the overrides the source and the package carry; any other tag, of any
+# severity, fails.
 lintian_log=$out/lintian.log
-lintian --pedantic --display-info --show-overrides --color=never "$deb" >"$lintian_log" 2>&1 ||
-  { cat "$lintian_log" >&2; fail "lintian failed"; }
+lintian --pedantic --display-info --show-overrides --color=never "$dsc" "$changes" "$deb" "$dbgsym" \
+  >"$lintian_log" 2>&1 || { cat "$lintian_log" >&2; fail "lintian failed"; }
 sed 's/^/  lintian: /' "$lintian_log"
 if grep -E '^[EWIPX]: ' "$lintian_log" >&2; then
-  fail "lintian --pedantic reports the tags above (fix them, or override one with its reason in packaging/debian/lintian-overrides)"
+  fail "lintian --pedantic reports the tags above (fix them, or override one with its reason in debian/source/lintian-overrides or debian/velmora.lintian-overrides)"
 fi
-echo "package-tests: lintian --pedantic reports nothing beyond $(grep -c '^O: ' "$lintian_log") overridden tags"
+echo "package-tests: lintian --pedantic on the .dsc, the .changes and both packages reports nothing beyond $(grep -c '^O: ' "$lintian_log") overridden tags"
 
-# Both programs as they are in the package, hardened by the flags of scripts/build-deb.sh.
+# Both programs as they are in the package, hardened by the flags of debian/rules.
 # Control-flow protection is left out: Debian 12's C library start files carry no IBT/SHSTK
 # mark, so no program linked on Debian 12 gets it, whatever its own flags.
-unpacked=$out/unpacked
-rm -rf "$unpacked"
-dpkg-deb --extract "$deb" "$unpacked"
 for program in "${programs[@]}"; do
   hardening-check --nocfprotection "$unpacked/usr/bin/$program" ||
     fail "hardening-check finds $program unhardened"
 done
 
+# ---- Reproducible ----
+# The same source built again elsewhere, later, without the tests (and so without the test
+# libraries' part of the build), in another time zone, with another umask and another number
+# of jobs: the packages must be the same bytes.
+again=$out/repro/built-again-in-a-folder-with-another-name
+again_log=$(mktemp)
+rebuilt=$(env TZ=Pacific/Kiritimati LC_ALL=C.UTF-8 DEB_BUILD_OPTIONS=nocheck DEB_BUILD_PROFILES=nocheck \
+  JOBS=1 bash -c 'umask 0002 && exec scripts/build-deb.sh "$1"' - "$again" 2>"$again_log") ||
+  { cat "$again_log" >&2; fail "building the package again failed"; }
+rm -f "$again_log"
+for first in "$deb" "$dbgsym"; do
+  second=$(grep "/$(basename "$first")\$" <<<"$rebuilt")
+  if ! cmp "$first" "$second"; then
+    if command -v diffoscope >/dev/null; then
+      diffoscope --text - "$first" "$second" | head -n 200 >&2 || true
+    fi
+    fail "$(basename "$first") differs between two builds of the same source"
+  fi
+done
+echo "package-tests: two builds of the source package give the same $(basename "$deb") and $(basename "$dbgsym") ($(sha256sum "$deb" | cut -c1-16)...)"
+
+# ---- Installed ----
 was_installed=$(dpkg-query -W -f='${Status}' velmora 2>/dev/null || true)
 [[ "$was_installed" == "install ok installed" ]] || remove_package=true
-"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --reinstall "$deb" >/dev/null
+"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 install -y -qq \
+  --reinstall "$deb" >/dev/null
 [[ "$(dpkg-query -W -f='${Version}' velmora)" == "$(dpkg-deb --field "$deb" Version)" ]] ||
   fail "apt-get did not install the package just built"
 for program in "${programs[@]}"; do
   man -w "$program" >/dev/null || fail "man does not find the installed page of $program"
 done
 
-# ---- Smoke test of the installed programs, offscreen ----
-# A small library preloaded into each program closes its window once it is on screen (see
-# tests/smoke/close_window.cpp); the program must then end by itself with status 0.
-shim=$out/smoke/libvelmora-close-window.so
-probe=$out/smoke/x11_probe
-mkdir -p "$out/smoke"
-g++ -std=c++20 -O1 -Wall -Wextra -shared -fPIC tests/smoke/close_window.cpp \
-  $(pkg-config --cflags --libs Qt6Widgets) -o "$shim"
-g++ -std=c++20 -O1 -Wall -Wextra tests/smoke/x11_probe.cpp -lX11 -o "$probe"
+# The autopkgtest of the package, as autopkgtest runs it: from the source tree.
+smoke=$out/smoke
+rm -rf "$smoke"
+mkdir -p "$smoke"
+AUTOPKGTEST_TMP=$smoke debian/tests/smoke || fail "the autopkgtest debian/tests/smoke failed"
+
+# In German: Qt's texts in German, the window's title in English. The locale is made here,
+# into a folder of its own that LOCPATH names; Qt's German texts are those of
+# qt6-translations-l10n.
+shim=$smoke/libvelmora-close-window.so
+mkdir -p "$smoke/locales"
+localedef -c -i de_DE -f UTF-8 "$smoke/locales/de_DE.UTF-8" 2>/dev/null || true
+[[ -s $smoke/locales/de_DE.UTF-8/LC_CTYPE ]] || fail "localedef made no de_DE.UTF-8 locale"
 for program in velmora:Velmora velmora-0.5:"Velmora 0.5"; do
   name=${program%%:*}
   title=${program#*:}
-  log=$out/smoke/$name.log
+  log=$smoke/$name.de.log
   status=0
-  env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=offscreen LD_PRELOAD="$shim" \
-    timeout 60 "/usr/bin/$name" >"$log" 2>&1 || status=$?
-  grep -qF "smoke: window \"$title\" 386x502 exposed" "$log" ||
-    { cat "$log" >&2; fail "the window of the installed $name did not come up"; }
-  grep -qF "smoke: closing the window" "$log" ||
-    { cat "$log" >&2; fail "the window of the installed $name was not closed"; }
-  [[ $status -eq 0 ]] ||
-    { cat "$log" >&2; fail "the installed $name ended with status $status after its window closed"; }
-  echo "package-tests: the installed $name opened its window \"$title\" and ended cleanly when it closed"
+  env -u DISPLAY -u WAYLAND_DISPLAY -u LC_ALL -u LC_MESSAGES -u LANGUAGE QT_QPA_PLATFORM=offscreen \
+    LOCPATH="$smoke/locales" LANG=de_DE.UTF-8 LD_PRELOAD="$shim" timeout 60 "/usr/bin/$name" \
+    >"$log" 2>&1 || status=$?
+  grep -qF "smoke: window \"$title\" 386x502 exposed" "$log" && grep -qF 'smoke: Qt'"'"'s Cancel reads "Abbrechen"' "$log" &&
+    [[ $status -eq 0 ]] || { cat "$log" >&2; fail "the installed $name in German: no window \"$title\" with Qt's German texts (status $status)"; }
+  echo "package-tests: the installed $name in German shows Qt's \"Abbrechen\" under its title \"$title\""
 done
+
+probe=$smoke/x11_probe
+g++ -std=c++20 -O1 -Wall -Wextra tests/smoke/x11_probe.cpp -lX11 -o "$probe"
 
 # ---- The installed programs on X11 ----
 # An X server of its own, on the first free display number.

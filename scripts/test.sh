@@ -49,9 +49,11 @@ done
 scripts/windows-tests.sh
 
 # ---------------------------------------------------------------------------------------------
-# Packaging: the pictures against their drawings, the release install tree and its metadata,
-# the Debian package (lintian --pedantic, hardening-check) installed with apt-get, and each
-# installed program started offscreen and on X11 (build-pkg). Under a minute.
+# Packaging: the pictures against their drawings; the Debian source package built from debian/
+# (its tests run in the build), its files and metadata, lintian --pedantic on all it makes,
+# hardening-check, a second build compared byte for byte; the package installed with apt-get,
+# its autopkgtest, and each installed program started offscreen, in German and on X11
+# (build-pkg). A few minutes.
 scripts/package-tests.sh
 
 # ---------------------------------------------------------------------------------------------

@@ -42,7 +42,7 @@ rm -rf "$out/dist"
 cmake --install "$out" --prefix "$out/dist" --strip >"$out/dist.log" 2>&1 ||
   { cat "$out/dist.log" >&2; fail "install into dist failed"; }
 for f in velmora.exe velmora-0.5.exe Qt6Core.dll Qt6Gui.dll Qt6Widgets.dll \
-  platforms/qwindows.dll styles/qwindowsvistastyle.dll LICENSE.txt; do
+  platforms/qwindows.dll styles/qwindowsvistastyle.dll translations/qtbase_de.qm LICENSE.txt; do
   [[ -f $out/dist/$f ]] || fail "dist/$f is missing"
 done
 

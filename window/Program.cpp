@@ -2,6 +2,9 @@
 #include "Program.h"
 
 #include <QIcon>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 
 #include <csignal>
 
@@ -9,6 +12,27 @@
 #include "MainWindow.h"
 
 namespace velmora {
+
+bool InstallQtTranslations(QApplication& app) {
+  // On Windows the translations lie in the folder "translations" beside the program.
+  QStringList folders;
+#ifdef _WIN32
+  folders << QCoreApplication::applicationDirPath() + QStringLiteral("/translations");
+#endif
+  folders << QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+  // The window keeps its layout in every language, a right-to-left one too: only Qt's words
+  // are translated, and Velmora's own texts are English.
+  QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+  // Qt's base module's own file (qtbase_de.qm), or the one windeployqt merges Qt's into
+  // (qt_de.qm).
+  auto* translator = new QTranslator(&app);
+  for (const QString& folder : folders)
+    for (const QString& name : {QStringLiteral("qtbase"), QStringLiteral("qt")})
+      if (translator->load(QLocale(), name, QStringLiteral("_"), folder))
+        return QCoreApplication::installTranslator(translator);
+  delete translator;
+  return false;
+}
 
 int RunProgram(int argc, char** argv, TFormBuild build) {
 #ifndef _WIN32
@@ -22,6 +46,7 @@ int RunProgram(int argc, char** argv, TFormBuild build) {
   int qtArgc = 1;
   char* qtArgv[] = {argc > 0 && argv[0] ? argv[0] : fallbackName, nullptr};
   TApplication app(qtArgc, qtArgv);
+  InstallQtTranslations(app);
   TApplication::SetTitle(build.title);
   TApplication::setDesktopFileName(build.desktopId);
   TForm1 form(std::move(build));

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Loaded into an installed program with LD_PRELOAD by scripts/package-tests.sh. Once the
-// program's window is on screen it prints the window's title and size on stderr and then
+// program's window is on screen it prints the window's title and size and Qt's text for a
+// Cancel button (in the user's language) on stderr, and then
 // closes it through the platform window, the path a click on the close box takes. The
 // program itself is run unchanged: it has no test hooks.
 //
@@ -30,6 +31,10 @@ class CloseWhenExposed : public QObject {
     seen_ = true;
     std::fprintf(stderr, "smoke: window \"%s\" %dx%d exposed\n", qPrintable(window->title()),
                  window->width(), window->height());
+    // Qt's own text for a Cancel button, as the program's file dialog would show it: Qt's
+    // translation for the user's language when the program has loaded Qt's translations.
+    std::fprintf(stderr, "smoke: Qt's Cancel reads \"%s\"\n",
+                 qPrintable(QCoreApplication::translate("QPlatformTheme", "Cancel")));
     // Close from the event loop, not from inside the expose event.
     QPointer<QWindow> target(window);
     QTimer::singleShot(100, this, [target] {

@@ -179,6 +179,17 @@ extern "C" int open64(const char* path, int flags, ...) {
   return velmora::testing::WatchedOpen(true, path, flags, mode);
 }
 
+// Built with _FORTIFY_SOURCE (as Debian builds the package and runs its tests), a call to open
+// whose flags the compiler cannot see and that passes no mode goes to these checked entries
+// instead: the same open, once the flags are known to need no mode.
+extern "C" int __open_2(const char* path, int flags) {
+  return velmora::testing::WatchedOpen(false, path, flags, 0);
+}
+
+extern "C" int __open64_2(const char* path, int flags) {
+  return velmora::testing::WatchedOpen(true, path, flags, 0);
+}
+
 extern "C" ssize_t read(int fd, void* buffer, std::size_t size) {
   Armed* a = ArmedFor(fd);
   if (!a) return velmora::testing::RealRead()(fd, buffer, size);

@@ -460,7 +460,7 @@ TEST_P(AccessibilityTest, CountersDescribeTheControlsTheyCount) {
 // hears the change there.
 TEST_P(AccessibilityTest, ChangedCountsAreAnnouncedOnce) {
   // The counts announced since the last call, as "Label1: 2 items found".
-  auto announced = [this] {
+  auto announced = [] {
     QCoreApplication::processEvents();
     QStringList said;
     for (const TAccessibleRecord& record : records) {

@@ -25,6 +25,7 @@
 #include "Encoding.h"
 #include "MainWindow.h"
 #include "Program.h"
+#include "ProgramRun.h"
 #include "support/TempDir.h"
 
 #ifndef _WIN32
@@ -52,49 +53,6 @@ using testing::TempDir;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
     found.push_back(std::filesystem::relative(entry.path(), folder).string());
   return found;
-}
-
-// The use a test makes of the window, run inside the program's event loop once the window is
-// shown; afterwards "Cancel and exit" ends the program.
-std::function<void(TForm1&)> pendingUse;
-
-void RunThePendingUse() {
-  if (!pendingUse) return;
-  QTimer::singleShot(0, qApp, [] {
-    QTimer::singleShot(60000, qApp, [] {
-      ADD_FAILURE() << "the use did not end";
-      QCoreApplication::exit(2);
-    });
-    const std::function<void(TForm1&)> use = std::exchange(pendingUse, nullptr);
-    TForm1* form = nullptr;
-    for (QWidget* widget : QApplication::topLevelWidgets())
-      if (auto* f = qobject_cast<TForm1*>(widget)) form = f;
-    if (!form) {
-      ADD_FAILURE() << "no window";
-      QCoreApplication::exit(1);
-      return;
-    }
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(form));
-    use(*form);
-    if (form->isVisible()) QTest::mouseClick(form->Button7, Qt::LeftButton);
-  });
-}
-
-// Runs the program entry of `build` with the command line `args`, and `use` inside it.
-int RunProgramWith(std::vector<std::string> args, TFormBuild build,
-                   std::function<void(TForm1&)> use) {
-  static const bool registered = [] {
-    qAddPreRoutine(RunThePendingUse);
-    return true;
-  }();
-  (void)registered;
-  pendingUse = std::move(use);
-  std::vector<char*> argv;
-  for (std::string& arg : args) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  const int exitCode = RunProgram(static_cast<int>(args.size()), argv.data(), std::move(build));
-  Seams() = TSeams::Defaults();
-  return exitCode;
 }
 
 // Error boxes are recorded and closed; a test that needs another dialog sets its own seams.
