@@ -51,7 +51,13 @@ bool TOpenDialog::Execute() {
   // cache under keys of icons that end with the dialog: no later paint finds them, and dialog
   // after dialog they would fill the cache up to its limit (10 MB), a long session growing
   // all the while. The window's own few pictures are scaled again when next painted.
-  QPixmapCache::clear();
+  // They are evicted by a limit of nothing for a moment rather than by QPixmapCache::clear(),
+  // which (Qt 6.4) keeps the name of every entry and stops the timer that would forget them:
+  // names of dialog after dialog would pile up. Evicted, their names go at that timer's next
+  // round.
+  const int limit = QPixmapCache::cacheLimit();
+  QPixmapCache::setCacheLimit(0);
+  QPixmapCache::setCacheLimit(limit);
   ActivateAfterDialog(owner_);
   if (name.isEmpty()) return false;
   FileName = QDir::toNativeSeparators(name);
