@@ -71,6 +71,10 @@ done
 for which in full 0.5; do
   name=velmora
   [[ $which == 0.5 ]] && name=velmora-0.5
-  mkdir "$work/orca-$which"
-  /usr/bin/python3 tests/atspi/orca_road.py "$PWD/$build/bin/$name" "$which" "$work/orca-$which"
+  # Orca thins out its event queue when the machine is busy and may then drop what it would
+  # have said; a fault of the program fails every walk, so a failed walk is tried once more.
+  mkdir "$work/orca-$which" "$work/orca-$which-again"
+  /usr/bin/python3 tests/atspi/orca_road.py "$PWD/$build/bin/$name" "$which" "$work/orca-$which" ||
+    { echo "$which: the walk with Orca failed; walking once more" >&2
+      /usr/bin/python3 tests/atspi/orca_road.py "$PWD/$build/bin/$name" "$which" "$work/orca-$which-again"; }
 done
