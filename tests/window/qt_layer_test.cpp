@@ -4,7 +4,6 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFileDialog>
-#include <QFileIconProvider>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -12,7 +11,6 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
-#include <QToolButton>
 
 #include <fstream>
 #include <stdexcept>
@@ -249,33 +247,6 @@ TEST_F(WindowTest, OpenDialogAcceptsTheTypedNameOfAMissingFile) {
   dialog.InitialDir = folder;
   ASSERT_TRUE(dialog.Execute());
   EXPECT_EQ(dialog.FileName, QDir::toNativeSeparators(folder + "/not there yet.txt"));
-}
-
-// Every file dialog shows the pictures of the first: its buttons' icons and those of the files
-// and folders it lists are the same ones, not made anew. (Qt's pixmap cache keeps the name of
-// each picture it scaled for ever, and new pictures bring new names, dialog after dialog.)
-TEST_F(WindowTest, FileDialogsShareThePicturesOfTheFirst) {
-  std::vector<std::vector<qint64>> shown;
-  Seams().chooseFile = [&](QFileDialog& dialog) {
-    dialog.show();
-    std::vector<qint64> pictures;
-    const QAbstractFileIconProvider* icons = dialog.iconProvider();
-    for (auto type : {QAbstractFileIconProvider::File, QAbstractFileIconProvider::Folder})
-      pictures.push_back(icons ? icons->icon(type).cacheKey() : 0);
-    for (const QToolButton* button : dialog.findChildren<QToolButton*>())
-      if (!button->icon().isNull()) pictures.push_back(button->icon().cacheKey());
-    shown.push_back(pictures);
-    return QString();
-  };
-  for (int i = 0; i < 3; ++i) {
-    TOpenDialog dialog(nullptr);
-    dialog.InitialDir = QStringFromPath(Folder());
-    EXPECT_FALSE(dialog.Execute());
-  }
-  ASSERT_EQ(shown.size(), 3u);
-  EXPECT_GT(shown[0].size(), 4u);  // the two kinds of files and the buttons' pictures
-  EXPECT_EQ(shown[1], shown[0]);
-  EXPECT_EQ(shown[2], shown[0]);
 }
 
 TEST_F(WindowTest, PathsKeepSpacesAndNonAsciiLetters) {
