@@ -7,7 +7,6 @@
 #include <QPointer>
 
 #include "Desktop.h"
-#include "Dialogs.h"
 #include "FileError.h"
 #include "QtSettings.h"
 
@@ -62,7 +61,6 @@ QWidget* DialogOwner() {
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
   // The program stores nothing, not even Qt's own settings.
   StoreNoQtSettings();
-  ShareFileDialogPictures();
 }
 
 QString TApplication::Title() { return TitleStorage(); }

@@ -3,78 +3,24 @@
 
 #include <QDir>
 #include <QFileDialog>
-#include <QFileIconProvider>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmapCache>
-#include <QProxyStyle>
 #include <QPushButton>
 #include <QScreen>
-#include <QStyleFactory>
 #include <QVBoxLayout>
 #include <QValidator>
 
 #include <algorithm>
-#include <map>
-#include <utility>
 
 #include "Application.h"
 #include "Encoding.h"
 #include "QtSettings.h"
 
 namespace velmora {
-
-namespace {
-
-// The application's style, which keeps the pictures it gives a file dialog for its buttons
-// (back, up, new folder, the two views, ...) and hands every later dialog the same ones; it
-// also holds the one icon provider of every file dialog, which keeps the pictures of files and
-// folders the same way. Everything else goes to the style it stands for unchanged.
-class TFileDialogStyle : public QProxyStyle {
- public:
-  explicit TFileDialogStyle(QStyle* style) : QProxyStyle(style) {}
-
-  QIcon standardIcon(StandardPixmap picture, const QStyleOption* option,
-                     const QWidget* widget) const override {
-    if (option || !qobject_cast<const QFileDialog*>(widget))
-      return QProxyStyle::standardIcon(picture, option, widget);
-    const std::pair key{picture, widget->layoutDirection()};
-    auto kept = pictures_.find(key);
-    if (kept == pictures_.end())
-      kept = pictures_.emplace(key, QProxyStyle::standardIcon(picture, option, widget)).first;
-    return kept->second;
-  }
-
-  // A new style of the application, or a new desktop theme, brings pictures of its own.
-  void polish(QApplication* application) override {
-    pictures_.clear();
-    QProxyStyle::polish(application);
-  }
-  using QProxyStyle::polish;
-
-  QFileIconProvider* FileIcons() { return &fileIcons_; }
-
- private:
-  mutable std::map<std::pair<StandardPixmap, Qt::LayoutDirection>, QIcon> pictures_;
-  QFileIconProvider fileIcons_;
-};
-
-}  // namespace
-
-void ShareFileDialogPictures() {
-#ifndef _WIN32
-  // The desktop's own dialog shows on Windows, none of these pictures.
-  if (dynamic_cast<TFileDialogStyle*>(QApplication::style())) return;
-  // The same style again (as the command line or the desktop chose it), for the application's
-  // style is deleted when another takes its place.
-  QStyle* style = QStyleFactory::create(QApplication::style()->name());
-  if (!style) return;
-  QApplication::setStyle(new TFileDialogStyle(style));
-#endif
-}
 
 bool TOpenDialog::Execute() {
   if (answer_) {
@@ -99,8 +45,6 @@ bool TOpenDialog::Execute() {
     dialog.selectFile(chosen.fileName());
   }
   dialog.setSizeGripEnabled(true);
-  if (auto* style = dynamic_cast<TFileDialogStyle*>(QApplication::style()))
-    dialog.setIconProvider(style->FileIcons());
 
   const QString name = Seams().chooseFile(dialog);
   // The pictures of the files and folders the dialog showed were scaled into Qt's pixmap

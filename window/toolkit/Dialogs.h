@@ -35,14 +35,6 @@ class TOpenDialog {
   std::optional<QString> answer_;
 };
 
-// Makes the file dialogs of this application share their pictures (its buttons' and those of
-// the files and folders it lists) from the first dialog on, rather than make their own each
-// time; called once, by the application object. Qt scales the pictures it paints into its
-// pixmap cache under names made of the picture's own identity, and (Qt 6.4) never forgets the
-// name of an entry that was evicted: pictures made anew for every dialog left names behind,
-// dialog after dialog. Shared pictures give the same names, which replace their old entries.
-void ShareFileDialogPictures();
-
 // The modal prompt of InputBox: a caption, a prompt line and one input field.
 class TInputDialog : public QDialog {
   Q_OBJECT
