@@ -88,7 +88,14 @@ choose() {
   wait_for dialog_open || fail "the file dialog did not open"
   xdotool type --delay 2 "$3"
   xdotool key Return
-  wait_for dialog_closed || fail "the file dialog did not take the name $3"
+  if ! wait_for dialog_closed; then
+    # Keys typed while the dialog was still busy opening can be lost: typed once more over
+    # what the name field holds, as a person would.
+    xdotool key ctrl+a
+    xdotool type --delay 2 "$3"
+    xdotool key Return
+    wait_for dialog_closed || fail "the file dialog did not take the name $3"
+  fi
   wait_for window_active || fail "the window did not come back after the file dialog"
 }
 size() { stat -c %s "$work/dictionary.txt"; }
