@@ -44,6 +44,10 @@ class TReadFile {
   void Close() noexcept;
 
  private:
+  // One read of up to `size` bytes (> 0) from the system, as it stands; 0 at the file's end.
+  // Throws FileError.
+  std::size_t ReadSome(char* buffer, std::size_t size);
+
   TFileHandle handle_ = kNoFile;
   std::uint64_t sizeAtOpening_ = 0;  // the stream ends there at the latest
   std::uint64_t readSoFar_ = 0;

@@ -117,30 +117,10 @@ TFileIdentity TReadFile::Identity() const noexcept {
   return identity;
 }
 
-std::size_t TReadFile::Read(char* buffer, std::size_t size) {
-  if (ended_ || size == 0) return 0;
-  // Up to the size at opening: bytes appended since are left for the next reading.
-  const std::uint64_t left = sizeAtOpening_ - readSoFar_;
-  if (left == 0) {
-    ended_ = true;
-    return 0;
-  }
-  if (size > left) size = static_cast<std::size_t>(left);
+std::size_t TReadFile::ReadSome(char* buffer, std::size_t size) {
   const ssize_t got = Retried([&] { return ::read(handle_, buffer, size); });
   if (got < 0) ThrowErrno(errno, FileOp::kRead);
-  if (got == 0) {
-    // The file was cut short while it was being read: the words seen so far are no
-    // faithful picture of it.
-    ended_ = true;
-    throw FileError(kReadBeyondEnd);
-  }
-  readSoFar_ += static_cast<std::uint64_t>(got);
-  std::size_t kept = static_cast<std::size_t>(got);
-  if (const void* mark = std::memchr(buffer, kEndMark, kept)) {
-    kept = static_cast<std::size_t>(static_cast<const char*>(mark) - buffer);
-    ended_ = true;
-  }
-  return kept;
+  return static_cast<std::size_t>(got);
 }
 
 std::size_t TReadFile::ReadAt(std::uint64_t offset, char* buffer, std::size_t size) {

@@ -87,26 +87,9 @@ TFileIdentity TReadFile::Identity() const noexcept {
   return identity;
 }
 
-std::size_t TReadFile::Read(char* buffer, std::size_t size) {
-  if (ended_ || size == 0) return 0;
-  // Up to the size at opening, as elsewhere.
-  const std::uint64_t left = sizeAtOpening_ - readSoFar_;
-  if (left == 0) {
-    ended_ = true;
-    return 0;
-  }
-  if (size > left) size = static_cast<std::size_t>(left);
+std::size_t TReadFile::ReadSome(char* buffer, std::size_t size) {
   DWORD got = 0;
   if (!ReadFile(handle_, buffer, Chunk(size), &got, nullptr)) ThrowLastError();
-  if (got == 0) {
-    ended_ = true;
-    throw FileError(kReadBeyondEnd);
-  }
-  readSoFar_ += got;
-  if (const void* mark = std::memchr(buffer, kEndMark, got)) {
-    got = static_cast<DWORD>(static_cast<const char*>(mark) - buffer);
-    ended_ = true;
-  }
   return got;
 }
 

@@ -2,6 +2,7 @@
 #include "TempDir.h"
 
 #ifndef _WIN32
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
@@ -81,6 +82,15 @@ int RunInChild(const std::function<int()>& body) {
 bool DropPrivileges() {
   const uid_t nobody = 65534;
   return ::setresgid(nobody, nobody, nobody) == 0 && ::setresuid(nobody, nobody, nobody) == 0;
+}
+
+std::uint64_t RoomBeyondTheEnd(const std::filesystem::path& file) {
+  struct stat st {};
+  if (::stat(file.c_str(), &st) != 0) return 0;
+  const auto block = static_cast<std::uint64_t>(st.st_blksize);
+  const std::uint64_t used = (static_cast<std::uint64_t>(st.st_size) + block - 1) / block * block;
+  const std::uint64_t held = static_cast<std::uint64_t>(st.st_blocks) * 512;
+  return held > used ? held - used : 0;
 }
 #endif
 

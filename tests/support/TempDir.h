@@ -3,6 +3,7 @@
 // child process that runs a check with other privileges or limits.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -36,6 +37,10 @@ int RunInChild(const std::function<int()>& body);
 
 // In a child: gives up root for the unprivileged "nobody" user. False when that failed.
 bool DropPrivileges();
+
+// The bytes the file system holds for `file` beyond its end (room reserved and not written),
+// as du counts them against the size; 0 when the file cannot be looked at.
+std::uint64_t RoomBeyondTheEnd(const std::filesystem::path& file);
 #endif
 
 }  // namespace velmora::testing

@@ -35,6 +35,7 @@ using testing::FaultPlan;
 using testing::ReadBytes;
 using testing::ReferenceAppend;
 using testing::ReferenceExtract;
+using testing::RoomBeyondTheEnd;
 using testing::RunInChild;
 using testing::ScopedFaults;
 using testing::TempDir;
@@ -286,17 +287,6 @@ TEST_F(FaultInjectionTest, FileThatGrowsWhileBeingReadIsReadUpToItsSizeAtOpening
   // The next reading takes what was appended.
   EXPECT_TRUE(TWordList::CreateFromFile(file)->Contains("growb"));
   ::close(writer);
-}
-
-// The bytes the file system holds for `file` beyond its end (room reserved and not written),
-// as du counts them against the size.
-std::uint64_t RoomBeyondTheEnd(const std::filesystem::path& file) {
-  struct stat st {};
-  if (::stat(file.c_str(), &st) != 0) return 0;
-  const auto block = static_cast<std::uint64_t>(st.st_blksize);
-  const std::uint64_t used = (static_cast<std::uint64_t>(st.st_size) + block - 1) / block * block;
-  const std::uint64_t held = static_cast<std::uint64_t>(st.st_blocks) * 512;
-  return held > used ? held - used : 0;
 }
 
 // An append that fails after its room was reserved gives back what it did not write, and so

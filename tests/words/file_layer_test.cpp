@@ -68,6 +68,7 @@ TEST(FileErrorText, MessagesAndTheFullStopRule) {
 #ifndef _WIN32
 // From here on the cases rely on POSIX (errno, FIFOs, modes, fork and resource limits). The
 // Windows file layer reports the system's own codes; windows_file_test.cpp covers it.
+using testing::RoomBeyondTheEnd;
 using testing::RunInChild;
 
 TEST(FileErrorText, ErrnoTranslation) {
@@ -285,17 +286,6 @@ TEST_F(FileLayerTest, DiskTooFullForTheWholeAppendWritesNothing) {
     EXPECT_EQ(result, 0)
         << "1: no Disk full, 2: bytes written, 3: list changed, 4: no append later";
   }
-}
-
-// The bytes the file system holds for `file` beyond its end (room reserved and not written),
-// as du counts them against the size.
-std::uint64_t RoomBeyondTheEnd(const std::filesystem::path& file) {
-  struct stat st {};
-  if (::stat(file.c_str(), &st) != 0) return 0;
-  const auto block = static_cast<std::uint64_t>(st.st_blksize);
-  const std::uint64_t used = (static_cast<std::uint64_t>(st.st_size) + block - 1) / block * block;
-  const std::uint64_t held = static_cast<std::uint64_t>(st.st_blocks) * 512;
-  return held > used ? held - used : 0;
 }
 
 // A list of `count` words; `bytes`: the number of bytes appending it writes.
