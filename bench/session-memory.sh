@@ -8,10 +8,10 @@
 # and fails when the last is more than SLACK KiB above the one after round 50, the level a
 # session settles at: memory that grows round after round.
 #
-#   bench/session-memory.sh [ROUNDS=500] [PROGRAM=build-bench/bin/velmora] [SLACK=1024]
+#   bench/session-memory.sh [ROUNDS=500] [PROGRAM=build-bench-window/bin/velmora] [SLACK=1024]
 #
 # A release build is what it measures (the sanitizers' bookkeeping grows by itself); with no
-# PROGRAM given it builds velmora in build-bench. About half a second a round: each step waits
+# PROGRAM given it builds velmora in build-bench-window. About half a second a round: each step waits
 # for what the window shows (the dialog open and focused, then gone, the window focused again,
 # the dictionary grown), not for a fixed time.
 set -euo pipefail
@@ -22,9 +22,11 @@ program=${2:-}
 slack=${3:-1024}
 scripts/deps.sh xvfb xdotool
 if [[ -z $program ]]; then
-  cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release >/dev/null
-  cmake --build build-bench -j"${JOBS:-$(nproc)}" --target velmora >/dev/null
-  program=build-bench/bin/velmora
+  # A folder of its own: bench/compare.sh configures build-bench without the window.
+  cmake -S . -B build-bench-window -DCMAKE_BUILD_TYPE=Release -DVELMORA_GUI=ON \
+    -DBUILD_TESTING=OFF >/dev/null
+  cmake --build build-bench-window -j"${JOBS:-$(nproc)}" --target velmora >/dev/null
+  program=build-bench-window/bin/velmora
 fi
 
 work=$(mktemp -d)
