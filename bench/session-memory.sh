@@ -8,10 +8,12 @@
 # and fails when the last is more than SLACK KiB above the one after round 50, the level a
 # session settles at: memory that grows round after round.
 #
-#   bench/session-memory.sh [ROUNDS=500] [PROGRAM=build-bench/bin/velmora] [SLACK=1024]
+#   bench/session-memory.sh [ROUNDS=500] [PROGRAM=build-bench-window/bin/velmora] [SLACK=1024]
 #
 # A release build is what it measures (the sanitizers' bookkeeping grows by itself); with no
-# PROGRAM given it builds velmora in build-bench. About a second a round.
+# PROGRAM given it builds velmora in build-bench-window. About half a second a round: each step waits
+# for what the window shows (the dialog open and focused, then gone, the window focused again,
+# the dictionary grown), not for a fixed time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -20,9 +22,11 @@ program=${2:-}
 slack=${3:-1024}
 scripts/deps.sh xvfb xdotool
 if [[ -z $program ]]; then
-  cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release >/dev/null
-  cmake --build build-bench -j"$(nproc)" --target velmora >/dev/null
-  program=build-bench/bin/velmora
+  # A folder of its own: bench/compare.sh configures build-bench without the window.
+  cmake -S . -B build-bench-window -DCMAKE_BUILD_TYPE=Release -DVELMORA_GUI=ON \
+    -DBUILD_TESTING=OFF >/dev/null
+  cmake --build build-bench-window -j"${JOBS:-$(nproc)}" --target velmora >/dev/null
+  program=build-bench-window/bin/velmora
 fi
 
 work=$(mktemp -d)
@@ -58,32 +62,65 @@ pid=$!
 window=$(timeout 60 xdotool search --sync --onlyvisible --pid "$pid" --name '^Velmora' | head -n 1)
 sleep 0.5
 
-dialog_shown() { xdotool search --onlyvisible --pid "$pid" --name '^Open$' >/dev/null 2>&1; }
-# Clicks the "..." button at x, y of the window and types the name into the file dialog.
+# The file dialog's window, when it is shown. --all: the pid and the name both, where xdotool
+# would take either by itself (and so find the main window).
+dialog() { xdotool search --all --onlyvisible --pid "$pid" --name '^Open$' 2>/dev/null | head -n 1; }
+fail() {
+  echo "session-memory: $*" >&2
+  exit 1
+}
+# Waits up to 20 s until the command succeeds.
+wait_for() {
+  local _
+  for _ in $(seq 400); do
+    "$@" && return 0
+    sleep 0.05
+  done
+  return 1
+}
+shown=
+dialog_open() { shown=$(dialog) && [[ -n $shown ]] && [[ $(xdotool getwindowfocus) == "$shown" ]]; }
+dialog_closed() { [[ -z $(dialog) ]]; }
+window_active() { [[ $(xdotool getwindowfocus) == "$window" ]]; }
+# Clicks the "..." button at x, y of the window and types the name into the file dialog,
+# once it is shown and has the keyboard; done when the window has the keyboard again, which
+# it takes once it has read the file (and compared).
 choose() {
   xdotool mousemove --window "$window" "$1" "$2" click 1
-  for _ in $(seq 100); do dialog_shown && break; sleep 0.05; done
-  sleep 0.2
+  wait_for dialog_open || fail "the file dialog did not open"
   xdotool type --delay 2 "$3"
   xdotool key Return
-  for _ in $(seq 100); do dialog_shown || break; sleep 0.05; done
+  if ! wait_for dialog_closed; then
+    # Keys typed while the dialog was still busy opening can be lost: typed once more over
+    # what the name field holds, as a person would.
+    xdotool key ctrl+a
+    xdotool type --delay 2 "$3"
+    xdotool key Return
+    wait_for dialog_closed || fail "the file dialog did not take the name $3"
+  fi
+  wait_for window_active || fail "the window did not come back after the file dialog"
 }
+size() { stat -c %s "$work/dictionary.txt"; }
+grown() { (($(size) > $1)); }
 rss() { awk '/^VmRSS:/ {print $2}' "/proc/$pid/status"; }
+anonymous() { awk '/^Anonymous:/ {print $2}' "/proc/$pid/smaps_rollup"; }
 
 choose 240 52 "$work/dictionary.txt"
-printf '%-8s %10s\n' round "RSS KiB"
+printf '%-8s %10s %10s\n' round "RSS KiB" "anon KiB"
 settled=0
 last=0
 for ((round = 1; round <= rounds; ++round)); do
+  before=$(size)
+  # "Add and save" appends a space for each of the 3,000 entries: the round is over when the
+  # dictionary has grown.
   choose 240 148 "$work/text.txt"
-  sleep 0.2
   xdotool mousemove --window "$window" 300 264 click 1  # "Deselect all"
   xdotool mousemove --window "$window" 64 468 click 1   # "Add and save"
-  sleep 0.2
+  wait_for grown "$before" || fail "round $round: \"Add and save\" wrote nothing"
   if ((round == 1 || round % 50 == 0)); then
     last=$(rss)
     ((round == 50)) && settled=$last
-    printf '%-8d %10d\n' "$round" "$last"
+    printf '%-8d %10d %10d\n' "$round" "$last" "$(anonymous)"
   fi
 done
 xdotool mousemove --window "$window" 190 468 click 1  # "Cancel and exit"

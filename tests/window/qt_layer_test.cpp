@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: MIT
 // The small Qt layer under the window: the error box and the handler wrapper, the check list
 // control's events and bulk changes, the input prompt, paths.
+// The pixmap cache's own count of what it holds, which Qt declares for tests.
+#define Q_TEST_QPIXMAPCACHE
+#include <QPixmapCache>
+
 #include <QClipboard>
 #include <QDir>
 #include <QFileDialog>
@@ -247,6 +251,29 @@ TEST_F(WindowTest, OpenDialogAcceptsTheTypedNameOfAMissingFile) {
   dialog.InitialDir = folder;
   ASSERT_TRUE(dialog.Execute());
   EXPECT_EQ(dialog.FileName, QDir::toNativeSeparators(folder + "/not there yet.txt"));
+}
+
+// The file dialog's pictures are painted without going into Qt's pixmap cache: made anew with
+// every dialog, they would leave their names there for ever (Qt 6.4 keeps the name of each
+// entry it evicts). The window's own pictures are cached as before once the dialog is gone.
+TEST_F(WindowTest, FileDialogPaintsWithoutCachingItsPictures) {
+  const int limit = QPixmapCache::cacheLimit();
+  int cachedWhileShown = -1;
+  Seams().chooseFile = [&](QFileDialog& dialog) {
+    dialog.show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    dialog.grab();  // every control painted, with its icons
+    cachedWhileShown = QPixmapCache::totalUsed();
+    return QString();
+  };
+  TOpenDialog dialog(nullptr);
+  dialog.InitialDir = QStringFromPath(Folder());
+  EXPECT_FALSE(dialog.Execute());
+  EXPECT_EQ(cachedWhileShown, 0);
+  EXPECT_EQ(QPixmapCache::cacheLimit(), limit);
+  QPixmap picture(16, 16);
+  EXPECT_TRUE(QPixmapCache::insert("velmora-test-picture", picture));
+  QPixmapCache::remove("velmora-test-picture");
 }
 
 TEST_F(WindowTest, PathsKeepSpacesAndNonAsciiLetters) {

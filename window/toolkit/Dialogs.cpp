@@ -22,6 +22,32 @@
 
 namespace velmora {
 
+namespace {
+
+// Qt's pixmap cache takes nothing in while this lives, and lets go of what it holds; it
+// caches as before again once this is gone.
+//
+// Qt scales the pictures it paints (icons, the style's bevels) into its pixmap cache under
+// names made of the picture's identity, its size and state. The file dialog's pictures are
+// made anew with every dialog, so their names are new each time, and Qt (6.4) keeps the name
+// of every entry it ever evicted (by the limit, by its timer or by clear()) until that very
+// name is asked for again: dialog after dialog the names pile up, a few kilobytes each time.
+// Painted with a limit of nothing, the dialog's pictures are drawn without being cached and
+// leave no name behind, and asking for an old name forgets it. Scaling a few pictures per
+// paint again costs nothing a person notices.
+class TNoPixmapCaching {
+ public:
+  TNoPixmapCaching() : limit_(QPixmapCache::cacheLimit()) { QPixmapCache::setCacheLimit(0); }
+  ~TNoPixmapCaching() { QPixmapCache::setCacheLimit(limit_); }
+  TNoPixmapCaching(const TNoPixmapCaching&) = delete;
+  TNoPixmapCaching& operator=(const TNoPixmapCaching&) = delete;
+
+ private:
+  int limit_;
+};
+
+}  // namespace
+
 bool TOpenDialog::Execute() {
   if (answer_) {
     FileName = QDir::toNativeSeparators(*answer_);
@@ -46,18 +72,10 @@ bool TOpenDialog::Execute() {
   }
   dialog.setSizeGripEnabled(true);
 
-  const QString name = Seams().chooseFile(dialog);
-  // The pictures of the files and folders the dialog showed were scaled into Qt's pixmap
-  // cache under keys of icons that end with the dialog: no later paint finds them, and dialog
-  // after dialog they would fill the cache up to its limit (10 MB), a long session growing
-  // all the while. The window's own few pictures are scaled again when next painted.
-  // They are evicted by a limit of nothing for a moment rather than by QPixmapCache::clear(),
-  // which (Qt 6.4) keeps the name of every entry and stops the timer that would forget them:
-  // names of dialog after dialog would pile up. Evicted, their names go at that timer's next
-  // round.
-  const int limit = QPixmapCache::cacheLimit();
-  QPixmapCache::setCacheLimit(0);
-  QPixmapCache::setCacheLimit(limit);
+  const QString name = [&] {
+    const TNoPixmapCaching noCaching;
+    return Seams().chooseFile(dialog);
+  }();
   ActivateAfterDialog(owner_);
   if (name.isEmpty()) return false;
   FileName = QDir::toNativeSeparators(name);
