@@ -47,14 +47,14 @@ int Usage() {
   return 2;
 }
 
-// Writes all of `out` to standard output.
-void Write(const std::string& out) {
+// Writes the `size` bytes at `data` to standard output.
+void Write(const char* data, std::size_t size) {
 #ifdef _WIN32
-  if (std::fwrite(out.data(), 1, out.size(), stdout) != out.size() || std::fflush(stdout) != 0)
+  if (std::fwrite(data, 1, size, stdout) != size || std::fflush(stdout) != 0)
     throw velmora::FileError(velmora::kDiskFull);
 #else
-  const char* p = out.data();
-  std::size_t left = out.size();
+  const char* p = data;
+  std::size_t left = size;
   while (left > 0) {
     ssize_t put = ::write(STDOUT_FILENO, p, left);
     if (put < 0) {
@@ -68,23 +68,45 @@ void Write(const std::string& out) {
 #endif
 }
 
-// All words, one a line, written in pieces of about 1 MiB.
+// All words, one a line, written in pieces of about 1 MiB. A word is copied with one call
+// (a string's append costs two, and its checks), or, when it is short and 16 bytes from its
+// start lie within the list's words (which follow each other in one block), with one 16-byte
+// copy; the bytes past its end are overwritten next.
 void Print(const TWordList& list) {
 #ifdef _WIN32
   _setmode(_fileno(stdout), _O_BINARY);
 #endif
   constexpr std::size_t kPiece = 1 << 20;
-  std::string out;
-  out.reserve(kPiece + 4096);
-  for (int i = 0; i < list.Count(); ++i) {
-    out += list.Word(i);
-    out += '\n';
-    if (out.size() >= kPiece) {
-      Write(out);
-      out.clear();
+  constexpr std::size_t kBlock = 16;
+  const int count = list.Count();
+  if (count == 0) return;
+  const std::string_view last = list.Word(count - 1);
+  const char* const wordsEnd = last.data() + last.size();
+  constexpr std::size_t kRoom = kPiece + (1 << 16);  // a piece, then room for one more word
+  std::unique_ptr<char[]> buffer(new char[kRoom]);
+  char* const out = buffer.get();
+  char* at = out;
+  for (int i = 0; i < count; ++i) {
+    const std::string_view word = list.Word(i);
+    if (word.size() < kBlock && wordsEnd - word.data() >= static_cast<std::ptrdiff_t>(kBlock)) {
+      std::memcpy(at, word.data(), kBlock);
+    } else if (word.size() < kRoom - kPiece) {
+      std::memcpy(at, word.data(), word.size());
+    } else {  // a word longer than the room after a piece goes straight out
+      Write(out, static_cast<std::size_t>(at - out));
+      Write(word.data(), word.size());
+      at = out;
+      *at++ = '\n';
+      continue;
+    }
+    at += word.size();
+    *at++ = '\n';
+    if (static_cast<std::size_t>(at - out) >= kPiece) {
+      Write(out, static_cast<std::size_t>(at - out));
+      at = out;
     }
   }
-  Write(out);
+  Write(out, static_cast<std::size_t>(at - out));
 }
 
 // Peak resident memory in KiB, or -1 where it is not known.

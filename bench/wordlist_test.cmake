@@ -60,6 +60,24 @@ expect("extract: an empty file has no words"
   EXIT 0 STDERR "" STDOUT "" ARGS extract "${WORK}/empty.txt")
 expect("extract: a name with spaces, the last word without a separator"
   EXIT 0 STDERR "" STDOUT "last\nword\nat\nthe\nend\n" ARGS extract "${WORK}/name with spaces.txt")
+# The output is copied in pieces: words longer than what follows a piece, and more than one
+# piece of short words between them.
+string(REPEAT "k" 70000 long)
+string(REPEAT "m" 65535 room)
+string(REPEAT "ab cd ef gh ij kl mn op qr st uv wx yz " 1000 shorts)
+file(WRITE "${WORK}/pieces.txt" "")
+set(expected "")
+foreach(i RANGE 30)
+  string(REPEAT "q" ${i} tail)
+  file(APPEND "${WORK}/pieces.txt" "${long}${tail} ${room}${tail} ${shorts} go${tail}\n")
+  string(APPEND expected "${long}${tail}\n${room}${tail}\n")
+  if(i EQUAL 0)
+    string(APPEND expected "ab\ncd\nef\ngh\nij\nkl\nmn\nop\nqr\nst\nuv\nwx\nyz\n")
+  endif()
+  string(APPEND expected "go${tail}\n")
+endforeach()
+expect("extract: words of every length around the size of a piece of output"
+  EXIT 0 STDERR "" STDOUT "${expected}" ARGS extract "${WORK}/pieces.txt")
 
 expect("extract: a missing file"
   EXIT 1 STDOUT "" STDERR "File not found.\n" ARGS extract "${WORK}/missing.txt")

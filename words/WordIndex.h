@@ -178,9 +178,14 @@ class WordIndex {
     return pos;
   }
 
+  // Hints to fetch the home slot of `key` and the next few, where a lookup goes on when the
+  // home slot holds another word: they lie in the next cache line when the home slot is one of
+  // the last of its own.
   void PrefetchSlot(const Key& key) const {
     const Shard& shard = shards_[ShardOf(key.hash)];
-    Prefetch(&shard.slots[Home(key.hash, shard.mask)]);
+    const std::size_t home = Home(key.hash, shard.mask);
+    Prefetch(&shard.slots[home]);
+    Prefetch(&shard.slots[(home + kPrefetchRun) & shard.mask]);
   }
 
   // After PrefetchSlot: when the home slot of the word holds one with the same tag, the
@@ -212,6 +217,8 @@ class WordIndex {
   static constexpr int kShardBits = 2;
   static constexpr std::size_t kShards = std::size_t{1} << kShardBits;
   static constexpr std::size_t kMinShardSize = 8;
+  // The slots after the home slot that PrefetchSlot fetches too.
+  static constexpr std::size_t kPrefetchRun = 3;
   // The tag keeps kTagHashBits of the hash above its size bits.
   static constexpr int kTagHashBits = 28;
   static constexpr int kTagSizeBits = 4;

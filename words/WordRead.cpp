@@ -198,6 +198,9 @@ struct Lookups {
   std::array<std::uint32_t, kBatch> candidate{};
   std::size_t waitingAt = 0;  // the half whose slots are being fetched, and its words
   std::size_t waiting = 0;
+  // False while the file reads like a word list: its words are seldom in the list already,
+  // and a look at their home slots ahead of the lookups would only cost its time.
+  bool fetchCandidates = true;
 
   // Starts the lookups of the `count` words of the half at `at`, then adds the words of the
   // half started before that are not in the list yet. Kept out of line, so that the scan
@@ -220,9 +223,10 @@ struct Lookups {
  private:
   void Add(std::size_t at, std::size_t count) {
     // A word whose tag the index holds is compared with the bytes of the word there: where
-    // to find them, and then the bytes, are fetched for the batch the same way.
+    // to find them, and then the bytes, are fetched for the batch the same way (while the
+    // file reads like a text, whose words are mostly found).
     std::size_t candidates = 0;
-    for (std::size_t j = at; j < at + count; ++j) {
+    for (std::size_t j = at; j < at + count && fetchCandidates; ++j) {
       const std::uint32_t pos = index.Candidate(keys[j]);
       if (pos == WordIndex::kNone) continue;
       words.PrefetchEnds(pos);
@@ -428,6 +432,7 @@ void ReadWith(TReadFile& file, std::uintmax_t fileBytes, WordStore& words, WordI
         std::fill_n(recentShort.data(), Take::kShort, std::uint64_t{0});
         std::fill_n(recentMedium.data(), Take::kMedium, Recent{0, 0});
         take.filtering = filter;
+        lookups.fetchCandidates = filter;
       }
     }
   }
