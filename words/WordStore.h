@@ -16,6 +16,15 @@
 #include <xmmintrin.h>  // _mm_prefetch
 #endif
 
+// Marks the rare ways out of line, so that the common ones stay small where they are inlined.
+#if defined(__GNUC__) || defined(__clang__)
+#define VELMORA_WORDS_COLD __attribute__((noinline, cold))
+#elif defined(_MSC_VER)
+#define VELMORA_WORDS_COLD __declspec(noinline)
+#else
+#define VELMORA_WORDS_COLD
+#endif
+
 namespace velmora::detail {
 
 inline void Prefetch(const void* p) {
@@ -164,38 +173,63 @@ class PodArray {
   std::size_t capacity_ = 0;
 };
 
-// The words of a list in their order: word i is bytes_[start, ends_[i]), where start is the
-// end of word i - 1 (0 for the first).
-class WordStore {
+// The words of a list in their order: word i is bytes_[end i - 1, end i), where end -1 is 0.
+// ends_ holds end -1 and then the end of each word (nothing for a store no word was added to),
+// so that a word's two ends are read without a test for the first word. An end is kept in an
+// `End` (32 bits for the lists of the program: half the memory of 64, which a list of many
+// short words feels) holding its low bits; the high part only steps up, once for each 2^kBits
+// bytes of words, so a short sorted table, steps_, records the index of each word whose end
+// crosses a multiple of 2^kBits (a word that crosses several is recorded as often), and the
+// high part of end i is the number of entries <= i. A list of less than 2^kBits bytes has none,
+// and each access takes the plain way after one comparison with the index of the first step.
+// A narrower `End` makes the steps come after a few hundred bytes, which lets them be tested
+// without gigabytes of words.
+template <typename End>
+class BasicWordStore {
+  static_assert(std::is_unsigned_v<End> && sizeof(End) < sizeof(std::uint64_t));
+  static constexpr unsigned kBits = 8 * sizeof(End);
+  static constexpr std::size_t kNoStep = static_cast<std::size_t>(-1);
+
  public:
-  std::size_t size() const { return ends_.size(); }
-  bool empty() const { return ends_.size() == 0; }
+  std::size_t size() const { return ends_.size() - (ends_.size() != 0); }
+  bool empty() const { return ends_.size() <= 1; }
   std::string_view operator[](std::size_t i) const {
-    const std::uint64_t begin = i == 0 ? 0 : ends_[i - 1];
-    return std::string_view(bytes_.data() + begin, static_cast<std::size_t>(ends_[i] - begin));
+    if (i < firstStep_) {
+      const std::size_t begin = ends_[i];
+      return std::string_view(bytes_.data() + begin,
+                              static_cast<std::size_t>(ends_[i + 1]) - begin);
+    }
+    return WideWord(i);
   }
   // Hints to fetch where word i ends and starts, then (once that is there) its bytes.
-  void PrefetchEnds(std::size_t i) const { Prefetch(&ends_[i == 0 ? 0 : i - 1]); }
-  void PrefetchBytes(std::size_t i) const { Prefetch(bytes_.data() + (i == 0 ? 0 : ends_[i - 1])); }
+  void PrefetchEnds(std::size_t i) const { Prefetch(&ends_[i]); }
+  void PrefetchBytes(std::size_t i) const {
+    if (i <= firstStep_)
+      Prefetch(bytes_.data() + ends_[i]);
+    else
+      Prefetch(WideWord(i).data());
+  }
 
   // All bytes of all words, one after another.
   std::size_t ByteCount() const { return bytes_.size(); }
 
   // Appends `word`, whose bytes must not lie in this store.
   void Add(std::string_view word) {
+    if (Steps(word) != steps_.size() || ends_.size() == 0) return AddRarely(word, false);
     ends_.ReserveMore(1);
     bytes_.Append(word.data(), word.size());
-    ends_.PushBack(bytes_.size());
+    ends_.PushBack(static_cast<End>(bytes_.size()));
   }
   // The same for a word whose bytes are followed by readable ones up to the next multiple of
   // 16 (a word in a padded read buffer): short words are copied without a call.
   void AddPadded(std::string_view word) {
+    if (Steps(word) != steps_.size() || ends_.size() == 0) return AddRarely(word, true);
     ends_.ReserveMore(1);
     bytes_.AppendInBlocks(word.data(), word.size());
-    ends_.PushBack(bytes_.size());
+    ends_.PushBack(static_cast<End>(bytes_.size()));
   }
   void Reserve(std::size_t words, std::size_t bytes) {
-    ends_.Reserve(words);
+    if (words != 0) ends_.Reserve(words + 1);
     bytes_.Reserve(bytes);
   }
   void ShrinkIfSparse() {
@@ -205,19 +239,21 @@ class WordStore {
   void Clear() {
     ends_.Truncate(0);
     bytes_.Truncate(0);
+    steps_.Truncate(0);
+    firstStep_ = kNoStep;
   }
 
   // Removes word i; the later words move down one.
   void Erase(std::size_t i) {
-    const std::uint64_t begin = i == 0 ? 0 : ends_[i - 1];
-    const std::uint64_t size = ends_[i] - begin;
-    const std::uint64_t total = bytes_.size();
-    if (total > ends_[i])
-      std::memmove(bytes_.data() + begin, bytes_.data() + ends_[i],
-                   static_cast<std::size_t>(total - ends_[i]));
-    bytes_.Truncate(static_cast<std::size_t>(total - size));
+    if (firstStep_ != kNoStep) return EraseStepping(i);
+    const End begin = ends_[i];
+    const End size = static_cast<End>(ends_[i + 1] - begin);
+    const std::size_t total = bytes_.size();
+    if (total > ends_[i + 1])
+      std::memmove(bytes_.data() + begin, bytes_.data() + ends_[i + 1], total - ends_[i + 1]);
+    bytes_.Truncate(total - size);
     const std::size_t count = ends_.size();
-    for (std::size_t j = i + 1; j < count; ++j) ends_[j - 1] = ends_[j] - size;
+    for (std::size_t j = i + 2; j < count; ++j) ends_[j - 1] = static_cast<End>(ends_[j] - size);
     ends_.Truncate(count - 1);
   }
 
@@ -225,15 +261,123 @@ class WordStore {
   // in increasing order. Returns how many are kept.
   template <typename Keep>
   std::size_t KeepIf(Keep&& keep) {
-    const std::size_t count = ends_.size();
+    if (firstStep_ != kNoStep) return KeepIfIn<true>(keep);
+    return KeepIfIn<false>(keep);
+  }
+
+ private:
+  // The steps of the high part up to the end of the words with `word` appended.
+  std::size_t Steps(std::string_view word) const {
+    return static_cast<std::size_t>((std::uint64_t{bytes_.size()} + word.size()) >> kBits);
+  }
+
+  // operator[] for a word at or after the first step.
+  VELMORA_WORDS_COLD std::string_view WideWord(std::size_t i) const {
+    const std::uint64_t begin = i == 0 ? 0 : WideEnd(i - 1);
+    return std::string_view(bytes_.data() + begin, static_cast<std::size_t>(WideEnd(i) - begin));
+  }
+
+  // The whole end of word i, from its low bits and the steps.
+  std::uint64_t WideEnd(std::size_t i) const {
+    std::uint64_t high = 0;
+    for (std::size_t s = 0; s < steps_.size() && steps_[s] <= i; ++s) ++high;
+    return high << kBits | ends_[i + 1];
+  }
+
+  // Add for the first word, and for a word whose end crosses a multiple of 2^kBits: reserves
+  // all the memory first, so that a failure leaves the store as it was.
+  VELMORA_WORDS_COLD void AddRarely(std::string_view word, bool padded) {
+    const std::size_t steps = Steps(word);
+    ends_.ReserveMore(ends_.size() == 0 ? 2 : 1);
+    steps_.ReserveMore(steps - steps_.size());
+    if (padded)
+      bytes_.AppendInBlocks(word.data(), word.size());
+    else
+      bytes_.Append(word.data(), word.size());
+    if (ends_.size() == 0) ends_.PushBack(0);
+    ends_.PushBack(static_cast<End>(bytes_.size()));
+    while (steps_.size() < steps) steps_.PushBack(ends_.size() - 2);
+    if (steps_.size() != 0) firstStep_ = steps_[0];
+  }
+
+  // Reads the whole ends of the words in increasing order of index.
+  class EndReader {
+   public:
+    explicit EndReader(const BasicWordStore& store) : store_(store) {}
+    std::uint64_t operator()(std::size_t i) {
+      while (step_ < store_.steps_.size() && store_.steps_[step_] <= i) {
+        ++step_;
+        high_ += std::uint64_t{1} << kBits;
+      }
+      return high_ | store_.ends_[i + 1];
+    }
+
+   private:
+    const BasicWordStore& store_;
+    std::size_t step_ = 0;
+    std::uint64_t high_ = 0;
+  };
+  // Writes whole ends in increasing order of index, with ends no greater than the ones read
+  // at the same index or later: the steps it records take the places of steps already read.
+  class EndWriter {
+   public:
+    // `steps`: how many of the steps recorded stay as they are (the ones before the first
+    // index written).
+    explicit EndWriter(BasicWordStore& store, std::size_t steps = 0)
+        : store_(store), steps_(steps) {}
+    void operator()(std::size_t i, std::uint64_t end) {
+      store_.ends_[i + 1] = static_cast<End>(end);
+      while ((end >> kBits) > steps_) store_.steps_[steps_++] = i;
+    }
+    void Finish() {
+      store_.steps_.Truncate(steps_);
+      store_.firstStep_ = steps_ == 0 ? kNoStep : store_.steps_[0];
+    }
+
+   private:
+    BasicWordStore& store_;
+    std::size_t steps_;
+  };
+
+  VELMORA_WORDS_COLD void EraseStepping(std::size_t i) {
+    const std::uint64_t begin = i == 0 ? 0 : WideEnd(i - 1);
+    const std::uint64_t length = WideEnd(i) - begin;
+    const std::uint64_t total = bytes_.size();
+    if (total > begin + length)
+      std::memmove(bytes_.data() + begin, bytes_.data() + begin + length,
+                   static_cast<std::size_t>(total - begin - length));
+    bytes_.Truncate(static_cast<std::size_t>(total - length));
+    // The words before i keep their ends, and the steps among them.
+    std::size_t kept = 0;
+    while (kept < steps_.size() && steps_[kept] < i) ++kept;
+    EndReader read(*this);
+    EndWriter write(*this, kept);
+    const std::size_t count = size();
+    for (std::size_t j = i + 1; j < count; ++j) write(j - 1, read(j) - length);
+    ends_.Truncate(count);
+    write.Finish();
+  }
+
+  template <bool kStepping, typename Keep>
+  std::size_t KeepIfIn(Keep& keep) {
+    EndReader read(*this);
+    EndWriter write(*this);
+    const std::size_t count = size();
     std::size_t kept = 0;
     std::uint64_t to = 0;        // where the bytes of the next kept word go
     std::uint64_t runBegin = 0;  // the bytes of kept words not moved yet: [runBegin, begin)
     std::uint64_t begin = 0;
     for (std::size_t i = 0; i < count; ++i) {
-      const std::uint64_t end = ends_[i];
+      std::uint64_t end;
+      if constexpr (kStepping)
+        end = read(i);
+      else
+        end = ends_[i + 1];
       if (keep(i)) {
-        ends_[kept++] = to + (end - runBegin);
+        if constexpr (kStepping)
+          write(kept++, to + (end - runBegin));
+        else
+          ends_[1 + kept++] = static_cast<End>(to + (end - runBegin));
       } else {
         MoveRun(to, runBegin, begin);
         runBegin = end;
@@ -241,12 +385,12 @@ class WordStore {
       begin = end;
     }
     MoveRun(to, runBegin, begin);
-    ends_.Truncate(kept);
+    if (count != 0) ends_.Truncate(kept + 1);
     bytes_.Truncate(static_cast<std::size_t>(to));
+    if constexpr (kStepping) write.Finish();
     return kept;
   }
 
- private:
   // Moves the bytes [from, end) of kept words down to `to`, and moves `to` past them.
   void MoveRun(std::uint64_t& to, std::uint64_t from, std::uint64_t end) {
     if (to != from && end > from)
@@ -255,7 +399,14 @@ class WordStore {
   }
 
   PodArray<char> bytes_;
-  PodArray<std::uint64_t> ends_;
+  // 0, then the end of each word (low bits); empty before the first word.
+  PodArray<End> ends_;
+  // The index of each word whose end steps the high part up, in increasing order.
+  PodArray<std::size_t> steps_;
+  // steps_[0], or kNoStep when there is none: the words before it take the plain way.
+  std::size_t firstStep_ = kNoStep;
 };
+
+using WordStore = BasicWordStore<std::uint32_t>;
 
 }  // namespace velmora::detail
