@@ -16,6 +16,7 @@
 # the dictionary grown), not for a fixed time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/lib.sh
 
 rounds=${1:-500}
 program=${2:-}
@@ -30,14 +31,8 @@ if [[ -z $program ]]; then
 fi
 
 work=$(mktemp -d)
-xvfb=
 pid=
-cleanup() {
-  [[ -z $pid ]] || kill "$pid" 2>/dev/null || true
-  [[ -z $xvfb ]] || kill "$xvfb" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+at_exit 'rm -rf "$work"'
 
 # A dictionary of 2,000 words and a text of 12,000 words, 3,000 of them not in it.
 awk 'function word(i,  w, k) {
@@ -50,25 +45,16 @@ awk 'function word(i,  w, k) {
        for (i = 0; i < 12000; ++i) printf "%s%s", word((i * 7919) % 5000), (i % 12 == 11 ? ".\n" : " ") > "'"$work/text.txt"'"
      }'
 
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-xvfb=$!
-for _ in $(seq 100); do
-  [[ -s $work/display ]] && break
-  sleep 0.1
-done
-export DISPLAY=":$(cat "$work/display")"
+xvfb_start 1280x1024x24  # stopped after the program (exit steps run last added first)
 env -u QT_QPA_PLATFORM -u WAYLAND_DISPLAY "$program" >"$work/program.log" 2>&1 &
 pid=$!
+at_exit '[[ -z $pid ]] || kill "$pid" 2>/dev/null'
 window=$(timeout 60 xdotool search --sync --onlyvisible --pid "$pid" --name '^Velmora' | head -n 1)
 sleep 0.5
 
 # The file dialog's window, when it is shown. --all: the pid and the name both, where xdotool
 # would take either by itself (and so find the main window).
 dialog() { xdotool search --all --onlyvisible --pid "$pid" --name '^Open$' 2>/dev/null | head -n 1; }
-fail() {
-  echo "session-memory: $*" >&2
-  exit 1
-}
 # Waits up to 20 s until the command succeeds.
 wait_for() {
   local _
@@ -125,10 +111,7 @@ for ((round = 1; round <= rounds; ++round)); do
 done
 xdotool mousemove --window "$window" 190 468 click 1  # "Cancel and exit"
 for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-if kill -0 "$pid" 2>/dev/null; then
-  echo "session-memory: the program did not end on \"Cancel and exit\"" >&2
-  exit 1
-fi
+kill -0 "$pid" 2>/dev/null && fail "the program did not end on \"Cancel and exit\""
 pid=
 if ((settled > 0 && last - settled > slack)); then
   echo "RSS grew $((last - settled)) KiB after round 50 (allowed: $slack KiB): MISSED"
