@@ -111,6 +111,17 @@ def key(*keys):
     subprocess.run(["xdotool", "key", "--delay", "80", *keys], check=True)
 
 
+def press_held(name, seconds=0.3):
+    # A key held as a person holds it, released a moment after what it opened is up (and
+    # before the X server would repeat it). Orca takes the window that is active at a key's
+    # release for the one it has already presented: a release sent at once, like xdotool key
+    # does, can reach it before the window:activate of a box the press opened, and Orca then
+    # skips reading that box.
+    subprocess.run(["xdotool", "keydown", name], check=True)
+    time.sleep(seconds)
+    subprocess.run(["xdotool", "keyup", name], check=True)
+
+
 def type_text(text):
     # As fast as a person types: faster, the events of each character pile up in Orca's queue,
     # which Orca then thins out (a "flood"), dropping events that are not about the focus.
@@ -319,7 +330,7 @@ class Road:
         type_text(path)
         self.log.settle(self.log.mark())
         since = self.step("typed %s, Return" % os.path.basename(path))
-        key("Return")
+        press_held("Return")
         if error:
             # The error box: Orca reads it, the user presses Return for its OK.
             self.expect(self.log.wait_spoken(error, since, 15),
