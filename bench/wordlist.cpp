@@ -68,7 +68,8 @@ void Write(const char* data, std::size_t size) {
 #endif
 }
 
-// All words, one a line, written in pieces of about 1 MiB. A word is copied with one call
+// All words, one a line, written in pieces of about 128 KiB (a buffer that stays in the
+// processor's cache and takes few pages of memory). A word is copied with one call
 // (a string's append costs two, and its checks), or, when it is short and 16 bytes from its
 // start lie within the list's words (which follow each other in one block), with one 16-byte
 // copy; the bytes past its end are overwritten next.
@@ -76,7 +77,7 @@ void Print(const TWordList& list) {
 #ifdef _WIN32
   _setmode(_fileno(stdout), _O_BINARY);
 #endif
-  constexpr std::size_t kPiece = 1 << 20;
+  constexpr std::size_t kPiece = 1 << 17;
   constexpr std::size_t kBlock = 16;
   const int count = list.Count();
   if (count == 0) return;

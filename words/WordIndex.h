@@ -131,6 +131,7 @@ class WordIndex {
     const std::size_t size = ShardSizeFor(std::max(words.size(), expected));
     for (Shard& shard : shards_) {
       shard.slots = PodArray<Slot>(size);
+      shard.slots.Populate();  // the words land all over it
       shard.mask = size - 1;
     }
     for (std::size_t i = 0; i < words.size(); ++i)
@@ -196,6 +197,51 @@ class WordIndex {
     if (slot.pos1 == 0 || slot.tag != Tag(key)) return kNone;
     return slot.pos1 - 1;
   }
+
+  // Calls found(pos) for the first position `pos` in `words` (this index's list) of every
+  // word that `other` (the index of `theirs`) records too, in no set order; false, having
+  // called nothing, when this index is too large for that (more than 2^28 slots) or more than
+  // kMaxSharedRuns times larger than `other`.
+  //
+  // It goes through the slots of `other` in order, and takes from each slot's tag the hash
+  // bits that place the word here too: a slot's home in either table is the low bits of the
+  // same part of the hash. Going through one table in order goes through the other as a few
+  // runs in order too (as many as it is times larger), so that both tables are read as the
+  // system streams memory rather than one wait for every word; and no key is made, since a
+  // word's bytes are read only when a slot here has its tag.
+  template <typename Found>
+  bool ForEachShared(const WordStore& words, const WordIndex& other, const WordStore& theirs,
+                     Found&& found) const {
+    for (std::size_t s = 0; s < kShards; ++s)
+      if (shards_[s].mask >= kTagHomeLimit ||
+          shards_[s].mask > kMaxSharedRuns * (other.shards_[s].mask + 1))
+        return false;
+    constexpr std::size_t kAhead = 16;
+    for (std::size_t s = 0; s < kShards; ++s) {
+      const PodArray<Slot>& slots = other.shards_[s].slots;
+      const std::size_t count = slots.size();
+      const Shard& shard = shards_[s];  // a word's shard is the same in both
+      for (std::size_t j = 0; j < count; ++j) {
+        if (j + kAhead < count && slots[j + kAhead].pos1 != 0)
+          Prefetch(&shard.slots[HomeOfTag(slots[j + kAhead].tag, shard.mask)]);
+        const Slot theirSlot = slots[j];
+        if (theirSlot.pos1 == 0) continue;
+        for (std::size_t i = HomeOfTag(theirSlot.tag, shard.mask);; i = (i + 1) & shard.mask) {
+          const Slot& slot = shard.slots[i];
+          if (slot.pos1 == 0) break;
+          if (slot.tag == theirSlot.tag && Same(words, slot.pos1 - 1, theirs[theirSlot.pos1 - 1])) {
+            found(slot.pos1 - 1);
+            break;
+          }
+        }
+      }
+    }
+    return true;
+  }
+
+  // The most runs in order that ForEachShared goes through a table in; with more, the runs
+  // are too far apart for their memory to stream, and looking the words up costs less.
+  static constexpr std::size_t kMaxSharedRuns = 8;
 
   // True when the `count` slots of the list hold `count` different words.
   bool AllDistinct(std::size_t count) const {
@@ -284,10 +330,15 @@ class WordIndex {
     return i;
   }
 
+  // The home of a slot with `tag` in a shard of `mask` + 1 slots, up to kTagHomeLimit slots.
+  static std::size_t HomeOfTag(std::uint32_t tag, std::size_t mask) {
+    return (tag >> (kTagSizeBits + kShardBits)) & mask;
+  }
+
   // The home of a recorded slot in a shard of `mask` + 1 slots. Up to kTagHomeLimit slots it
   // follows from the tag; beyond that the hash is made again from the word.
   static std::size_t HomeOf(const Slot& slot, std::size_t mask, const WordStore& words) {
-    if (mask < kTagHomeLimit) return (slot.tag >> (kTagSizeBits + kShardBits)) & mask;
+    if (mask < kTagHomeLimit) return HomeOfTag(slot.tag, mask);
     return Home(KeyOf(words[slot.pos1 - 1]).hash, mask);
   }
 
@@ -305,6 +356,7 @@ class WordIndex {
   static void GrowTo(Shard& shard, std::size_t size, const WordStore& words) {
     const std::size_t oldSize = shard.mask + 1;
     shard.slots.GrowZeroed(size);
+    shard.slots.Populate(oldSize);  // the slots move all over the new part
     shard.mask = size - 1;
     std::size_t free = 0;
     while (shard.slots[free].pos1 != 0) ++free;  // there is one: a shard is at most 3/4 full
@@ -335,6 +387,7 @@ class WordIndex {
   static void Remake(Shard& shard, const WordStore& words, const Slot* more, std::size_t count) {
     PodArray<Slot> old = std::move(shard.slots);
     shard.slots = PodArray<Slot>(old.size());
+    shard.slots.Populate();
     for (std::size_t j = 0; j < old.size(); ++j)
       if (old[j].pos1 != 0)
         shard.slots[FreeSlot(shard, HomeOf(old[j], shard.mask, words))] = old[j];

@@ -372,6 +372,11 @@ void ReadWith(TReadFile& file, std::uintmax_t fileBytes, WordStore& words, WordI
   // fill rather than cleared up front.
   PodArray<std::uint64_t> recentShort(Take::kShort);
   PodArray<Recent> recentMedium(Take::kMedium);
+  // A file that reaches the first checkpoint fills them all over before it.
+  if (fileBytes >= checkpoint) {
+    recentShort.Populate();
+    recentMedium.Populate();
+  }
   std::unique_ptr<OccurrenceCounter> counter;
   if constexpr (kCounting)
     counter = std::make_unique<OccurrenceCounter>(*occurrences, Take::kShort + Take::kMedium);

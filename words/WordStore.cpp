@@ -2,6 +2,7 @@
 #include "WordStore.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -25,15 +26,17 @@ std::size_t PageRounded(std::size_t bytes) {
 
 bool IsLarge(std::size_t bytes) { return bytes >= kLargeBlock; }
 
-// The length of the mapping of a large block of `bytes`: whole pages, and one whole huge page
-// for a block of half a huge page or more. A block smaller than a huge page would be made of
-// small pages, and on many systems (virtual machines above all) a small page costs several
-// times more to hand out per byte than a huge one; so such a block takes a whole huge page,
-// which it fills at least half, and grows within it without a remap. A smaller block keeps
-// small pages: a huge page would cost more than it saves.
+// The length of the mapping of a large block of `bytes`: whole huge pages for a block of half
+// a huge page or more, else whole pages. The part of a block past its last whole huge page
+// would be made of small pages, and on many systems (virtual machines above all) a small page
+// costs several times more to hand out per byte than a huge one, and one page fault each; so
+// such a block takes whole huge pages, which it fills at least half (the last one is handed
+// out only when touched), and grows within them without a remap. A smaller block keeps small
+// pages: a huge page would cost more than it saves.
 std::size_t MappedLength(std::size_t bytes) {
   const std::size_t length = PageRounded(bytes);
-  return length < kHugePage && length >= kHugePage / 2 ? kHugePage : length;
+  if (length < kHugePage / 2) return length;
+  return (length + kHugePage - 1) & ~(kHugePage - 1);
 }
 
 // Offers transparent huge pages for the whole mapping at p. The advice covers every page of
@@ -126,6 +129,19 @@ void* ResizeZeroed(void* p, std::size_t bytes, std::size_t newBytes) {
 #endif
   if (newBytes > bytes) std::memset(static_cast<char*>(resized) + bytes, 0, newBytes - bytes);
   return resized;
+}
+
+void Populate(void* p, std::size_t bytes) noexcept {
+#if defined(VELMORA_WORDS_MMAP) && defined(MADV_POPULATE_WRITE)
+  // madvise takes whole pages: the pages that lie wholly inside the range.
+  static const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const auto begin = (reinterpret_cast<std::uintptr_t>(p) + page - 1) & ~(page - 1);
+  const auto end = (reinterpret_cast<std::uintptr_t>(p) + bytes) & ~(page - 1);
+  if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+#else
+  (void)p;
+  (void)bytes;
+#endif
 }
 
 void Free(void* p, std::size_t bytes) noexcept {

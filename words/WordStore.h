@@ -54,6 +54,11 @@ void* Resize(void* p, std::size_t bytes, std::size_t newBytes);
 // The same, with the added bytes zeroed.
 void* ResizeZeroed(void* p, std::size_t bytes, std::size_t newBytes);
 void Free(void* p, std::size_t bytes) noexcept;
+// Asks the system to hand out now the pages of [p, p + bytes) in a large block: one call
+// instead of a page fault for each page (two for a page that is read before it is written),
+// for an array that is about to be touched all over. Nothing happens where the system cannot
+// (other systems, older kernels, no memory: the pages then come on first touch as before).
+void Populate(void* p, std::size_t bytes) noexcept;
 }  // namespace block
 
 // A growable array of trivially copyable values in a block of its own (see block above).
@@ -136,6 +141,12 @@ class PodArray {
     if (count > kMaxCount) throw std::bad_alloc();
     data_ = static_cast<T*>(block::ResizeZeroed(data_, capacity_ * sizeof(T), count * sizeof(T)));
     size_ = capacity_ = count;
+  }
+  // Has the pages of values [from, capacity) handed out now (block::Populate): for an array
+  // about to be touched all over, at random.
+  void Populate(std::size_t from = 0) {
+    if (capacity_ * sizeof(T) >= block::kLargeBlock && from < capacity_)
+      block::Populate(data_ + from, (capacity_ - from) * sizeof(T));
   }
   // Keeps the first `count` values (count <= size()).
   void Truncate(std::size_t count) { size_ = count; }

@@ -46,12 +46,15 @@ void ForEachFound(const WordIndex& index, const detail::WordStore& indexed,
 // Sets drop[pos] for every slot pos of `mine` (indexed by `index`) whose word `theirs` holds;
 // returns how many it set.
 std::size_t MarkHeld(const WordIndex& index, const detail::WordStore& mine,
-                     const detail::WordStore& theirs, detail::PodArray<unsigned char>& drop) {
+                     const WordIndex* theirIndex, const detail::WordStore& theirs,
+                     detail::PodArray<unsigned char>& drop) {
   std::size_t set = 0;
-  ForEachFound(index, mine, theirs, [&](std::size_t, std::uint32_t pos) {
+  auto mark = [&](std::uint32_t pos) {
     set += drop[pos] == 0;
     drop[pos] = 1;
-  });
+  };
+  if (theirIndex == nullptr || !index.ForEachShared(mine, *theirIndex, theirs, mark))
+    ForEachFound(index, mine, theirs, [&](std::size_t, std::uint32_t pos) { mark(pos); });
   return set;
 }
 
@@ -161,13 +164,14 @@ void TWordList::Subtract(const TWordList& other) {
   // The marks and counts below are zero-filled blocks the system hands out as they are used.
   const std::size_t count = words_.size();
   detail::PodArray<unsigned char> drop(count);
+  drop.Populate();  // marked at random, then read through
   std::size_t removed = 0;
   const detail::WordStore& theirs = other.words_;
   if (index_ && index_->AllDistinct(count) && theirs.size() < count) {
     // Every word here once (a list read from a file): a word goes when `other` holds it at
     // all. Looking up the words of the shorter list `other` in this list's index finds the
     // same slots with fewer lookups.
-    removed = MarkHeld(*index_, words_, theirs, drop);
+    removed = MarkHeld(*index_, words_, other.index_.get(), theirs, drop);
   } else {
     const WordIndex& index = other.CurrentIndex();
     // A word of `other` removes as many slots here as `other` holds it (held[pos] times for

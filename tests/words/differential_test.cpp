@@ -192,5 +192,51 @@ TEST(Differential, ALongListOfMostlyNewWordsKeepsEveryWordOnceInOrder) {
   EXPECT_EQ(list->Words(), left);
 }
 
+// Two lists read from files, the second a part of the first (in other cases, repeated, in
+// another order) with words of its own: subtracting it removes exactly the words it holds,
+// and the rest stay in order. The sizes put the second list's table at 1 to 60 times smaller
+// than the first's, on both sides of the point where the lookups change their way.
+TEST(Differential, SubtractingAListReadFromAFileRemovesTheWordsItHolds) {
+  testing::TempDir dir;
+  std::mt19937 rng(29);
+  std::uniform_int_distribution<int> length(2, 18), letter(0, 25);
+  auto randomWord = [&] {
+    std::string word;
+    for (int i = length(rng); i > 0; --i) word += static_cast<char>('a' + letter(rng));
+    return word;
+  };
+  Words mine;
+  std::unordered_set<std::string> known;
+  while (mine.size() < 60000) {
+    std::string word = randomWord();
+    if (known.insert(word).second) mine.push_back(word);
+  }
+  std::string mineText;
+  for (const auto& w : mine) mineText += w + "\n";
+  const auto minePath = dir.Write("mine.txt", mineText);
+
+  for (const std::size_t every : {1, 2, 7, 25, 60}) {
+    SCOPED_TRACE("one word in " + std::to_string(every));
+    std::unordered_set<std::string> held;
+    std::string theirText;
+    for (std::size_t i = rng() % every; i < mine.size(); i += every) {
+      std::string word = mine[i];
+      held.insert(word);
+      if (i % 3 == 0) word[0] = static_cast<char>(word[0] - 'a' + 'A');
+      theirText += word + (i % 5 == 0 ? " " + word + ", " : "\r\n");
+      if (i % 4 == 0) theirText += randomWord() + "q'" + "\t";  // no word of mine has an '
+    }
+    auto list = TWordList::CreateFromFile(minePath);
+    auto theirs = TWordList::CreateFromFile(dir.Write("theirs.txt", theirText));
+    list->Subtract(*theirs);
+    Words expected;
+    for (const auto& w : mine)
+      if (held.count(w) == 0) expected.push_back(w);
+    ASSERT_EQ(list->Words(), expected);
+    for (std::size_t i = 0; i < mine.size(); i += 101)
+      ASSERT_EQ(list->Contains(mine[i]), held.count(mine[i]) == 0) << mine[i];
+  }
+}
+
 }  // namespace
 }  // namespace velmora
