@@ -73,3 +73,23 @@ TEST(PodArrayTest, RoomRegainedAfterAShrinkComesBackZeroed) {
     }
   }
 }
+
+// Asking for a block's pages ahead (all of them, or those from a value on, as a table that
+// grew does) keeps every value it holds, and the values it has not written read zero: a small
+// block on the heap, and large ones of small pages and of huge pages.
+TEST(PodArrayTest, PopulatingKeepsTheValuesAndTheZeros) {
+  using velmora::detail::PodArray;
+  for (const std::size_t size : {std::size_t{3000}, std::size_t{300000}, std::size_t{2600000}}) {
+    for (const std::size_t from : {std::size_t{0}, size / 3}) {
+      PodArray<std::uint32_t> values(size / 2);
+      for (std::size_t i = 0; i < size / 2; i += 7) values[i] = static_cast<std::uint32_t>(i + 1);
+      values.Populate(from / 2);
+      values.GrowZeroed(size);
+      values.Populate(size / 2);
+      std::size_t wrong = 0;
+      for (std::size_t i = 0; i < size; ++i)
+        wrong += values[i] != (i < size / 2 && i % 7 == 0 ? i + 1 : 0);
+      EXPECT_EQ(wrong, 0u) << "size " << size << ", from " << from;
+    }
+  }
+}
