@@ -355,8 +355,9 @@ class WordIndex {
   // owner drops the index then.
   static void GrowTo(Shard& shard, std::size_t size, const WordStore& words) {
     const std::size_t oldSize = shard.mask + 1;
+    // The new part is not populated ahead: zeroing all of it at once would push the old
+    // slots, which the loop below reads, out of the caches (20M distinct words: 10% slower).
     shard.slots.GrowZeroed(size);
-    shard.slots.Populate(oldSize);  // the slots move all over the new part
     shard.mask = size - 1;
     std::size_t free = 0;
     while (shard.slots[free].pos1 != 0) ++free;  // there is one: a shard is at most 3/4 full
