@@ -369,10 +369,10 @@ void ReadWith(TReadFile& file, std::uintmax_t fileBytes, WordStore& words, WordI
   // in `carry` (folded) until a byte that belongs to no word, or the end of the stream, ends it.
   using Take = Collector<kCounting>;
   // Blocks of zeroed memory from the system, whose pages are handed out as the filters
-  // fill rather than cleared up front.
+  // fill rather than cleared up front; a file that reaches the first checkpoint fills them
+  // all over before it, so their pages are asked for at once then.
   PodArray<std::uint64_t> recentShort(Take::kShort);
   PodArray<Recent> recentMedium(Take::kMedium);
-  // A file that reaches the first checkpoint fills them all over before it.
   if (fileBytes >= checkpoint) {
     recentShort.Populate();
     recentMedium.Populate();
