@@ -148,13 +148,9 @@ class WordIndex {
 
   // The first position of `word`, or kNone.
   std::uint32_t Find(const WordStore& words, std::string_view word, const Key& key) const {
-    const std::uint32_t tag = Tag(key);
     const Shard& shard = shards_[ShardOf(key.hash)];
-    for (std::size_t i = Home(key.hash, shard.mask);; i = (i + 1) & shard.mask) {
-      const Slot& slot = shard.slots[i];
-      if (slot.pos1 == 0) return kNone;
-      if (slot.tag == tag && Same(words, slot.pos1 - 1, word)) return slot.pos1 - 1;
-    }
+    return Probe(shard, Home(key.hash, shard.mask), Tag(key),
+                 [&](std::uint32_t pos) { return Same(words, pos, word); });
   }
 
   // Records `pos` as the first position of `word` unless the word is recorded already;
@@ -226,14 +222,10 @@ class WordIndex {
           Prefetch(&shard.slots[HomeOfTag(slots[j + kAhead].tag, shard.mask)]);
         const Slot theirSlot = slots[j];
         if (theirSlot.pos1 == 0) continue;
-        for (std::size_t i = HomeOfTag(theirSlot.tag, shard.mask);; i = (i + 1) & shard.mask) {
-          const Slot& slot = shard.slots[i];
-          if (slot.pos1 == 0) break;
-          if (slot.tag == theirSlot.tag && Same(words, slot.pos1 - 1, theirs[theirSlot.pos1 - 1])) {
-            found(slot.pos1 - 1);
-            break;
-          }
-        }
+        const std::uint32_t pos =
+            Probe(shard, HomeOfTag(theirSlot.tag, shard.mask), theirSlot.tag,
+                  [&](std::uint32_t mine) { return Same(words, mine, theirs[theirSlot.pos1 - 1]); });
+        if (pos != kNone) found(pos);
       }
     }
     return true;
@@ -294,6 +286,18 @@ class WordIndex {
   static std::uint32_t Tag(const Key& key) {
     const auto size = static_cast<std::uint32_t>(key.size < kTagSizeMask ? key.size : kTagSizeMask);
     return (static_cast<std::uint32_t>(key.hash >> (64 - kTagHashBits)) << kTagSizeBits) | size;
+  }
+
+  // The position recorded in the run of slots of `shard` from `home` on whose tag is `tag`
+  // and for which same(position) holds, or kNone: a lookup's probe, whatever the word is.
+  template <typename IsSame>
+  static std::uint32_t Probe(const Shard& shard, std::size_t home, std::uint32_t tag,
+                             IsSame&& same) {
+    for (std::size_t i = home;; i = (i + 1) & shard.mask) {
+      const Slot& slot = shard.slots[i];
+      if (slot.pos1 == 0) return kNone;
+      if (slot.tag == tag && same(slot.pos1 - 1)) return slot.pos1 - 1;
+    }
   }
 
   // With the tags equal: the word at `pos` is `word` byte for byte. Compared in place, a few

@@ -161,16 +161,17 @@ void TWordList::Subtract(const TWordList& other) {
   // Removing the words of `other` one at a time removes, for every distinct word, its first
   // k slots here, where k is how often `other` holds it; removals of different words do not
   // affect each other. So one pass with a count per distinct word gives the same list.
-  // The marks and counts below are zero-filled blocks the system hands out as they are used.
+  // The marks and counts below are zero-filled blocks the system hands out as they are used;
+  // the marks, set at random and then read through, get all their pages at once.
   const std::size_t count = words_.size();
   detail::PodArray<unsigned char> drop(count);
-  drop.Populate();  // marked at random, then read through
+  drop.Populate();
   std::size_t removed = 0;
   const detail::WordStore& theirs = other.words_;
   if (index_ && index_->AllDistinct(count) && theirs.size() < count) {
     // Every word here once (a list read from a file): a word goes when `other` holds it at
-    // all. Looking up the words of the shorter list `other` in this list's index finds the
-    // same slots with fewer lookups.
+    // all. Going through the words of the shorter list `other` (through its index's slots
+    // where it has one, else looking each up here) finds the same slots with fewer lookups.
     removed = MarkHeld(*index_, words_, other.index_.get(), theirs, drop);
   } else {
     const WordIndex& index = other.CurrentIndex();
