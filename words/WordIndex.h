@@ -222,9 +222,9 @@ class WordIndex {
           Prefetch(&shard.slots[HomeOfTag(slots[j + kAhead].tag, shard.mask)]);
         const Slot theirSlot = slots[j];
         if (theirSlot.pos1 == 0) continue;
-        const std::uint32_t pos =
-            Probe(shard, HomeOfTag(theirSlot.tag, shard.mask), theirSlot.tag,
-                  [&](std::uint32_t mine) { return Same(words, mine, theirs[theirSlot.pos1 - 1]); });
+        const std::uint32_t pos = Probe(
+            shard, HomeOfTag(theirSlot.tag, shard.mask), theirSlot.tag,
+            [&](std::uint32_t mine) { return Same(words, mine, theirs[theirSlot.pos1 - 1]); });
         if (pos != kNone) found(pos);
       }
     }
