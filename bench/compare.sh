@@ -33,7 +33,8 @@
 #
 # Everything lands in build-bench/ (release build), build-bench/corpus/ (the real text, kept
 # for the next run) and build-bench/compare/ (the other files, removed at the end unless
-# --keep). Timings are hyperfine medians of one side-by-side run.
+# --keep). Timings are medians of one side-by-side run: rounds of one hyperfine run of every
+# command, in turn forward and backward (time_side_by_side below).
 #   JOBS=N               parallel jobs of the build (default: all cores)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -141,26 +142,49 @@ if [[ -n $baseline ]] && "$baseline" --occurrences extract "$dict" >/dev/null 2>
 fi
 
 # ---- Side by side --------------------------------------------------------------------------
-# time_side_by_side CSV NAME COMMAND [NAME COMMAND...]: one hyperfine run of all the commands,
-# interleaved by hyperfine one command after another; base-NAME times the baseline build.
+# time_side_by_side CSV NAME COMMAND [NAME COMMAND...]: all the commands timed in $runs rounds,
+# each a hyperfine run of one run of every command (after $warmup warm-up runs in the first
+# round), in the order given and in the reverse order by turns; base-NAME times the baseline
+# build. This machine's speed changes now and then, for minutes: in one hyperfine run of all
+# the runs of each command after the other, such a change lands on one side only, while here
+# it lands on every side alike. CSV gets each command's median over the rounds.
 time_side_by_side() {
   local csv=$1 log=${1%.csv}.log
   shift
-  local args=()
+  local pairs=()
   while [[ $# -gt 0 ]]; do
-    args+=(-n "$1" "$2")
+    pairs+=("-n $1" "$2")
     if [[ -n $baseline && $2 == "$wordlist "* && ($base_occurrences -eq 1 || $2 != *--occurrences*) ]]; then
-      args+=(-n "base-$1" "$baseline ${2#"$wordlist "}")
+      pairs+=("-n base-$1" "$baseline ${2#"$wordlist "}")
     fi
     shift 2
   done
-  hyperfine -N --warmup "$warmup" --runs "$runs" --style basic --export-csv "$csv" "${args[@]}" \
-    >"$log" 2>&1 || {
-    cat "$log" >&2
-    exit 1
-  }
+  local round args i rounds=()
+  : >"$log"
+  for ((round = 0; round < runs; round++)); do
+    args=()
+    for ((i = 0; i < ${#pairs[@]}; i += 2)); do
+      local j=$(( round % 2 == 0 ? i : ${#pairs[@]} - 2 - i ))
+      args+=(-n "${pairs[j]#-n }" "${pairs[j + 1]}")
+    done
+    rounds+=("${csv%.csv}.round$round.csv")
+    hyperfine -N --warmup "$(( round == 0 ? warmup : 0 ))" --runs 1 --style basic \
+      --export-csv "${rounds[-1]}" "${args[@]}" >>"$log" 2>&1 || {
+      cat "$log" >&2
+      exit 1
+    }
+  done
+  # Each round's CSV has a row a command: its name, then its time (the mean of its one run).
+  { echo "command,median,rounds"
+    mawk -F, 'FNR > 1 { print $1 "," $2 }' "${rounds[@]}" | sort -t, -k1,1 -k2,2g |
+      mawk -F, '
+        function emit() { if (n) printf "%s,%.6f,%d\n", name, (n % 2 ? t[(n + 1) / 2] : (t[n / 2] + t[n / 2 + 1]) / 2), n }
+        $1 != name { emit(); name = $1; n = 0 }
+        { t[++n] = $2 }
+        END { emit() }'
+  } >"$csv"
 }
-median() { mawk -F, -v n="$2" 'NR > 1 && $1 == n { print $4 }' "$1"; }
+median() { mawk -F, -v n="$2" 'NR > 1 && $1 == n { print $2 }' "$1"; }
 peak_mb() {  # peak_mb WORDLIST ARGS...: peak resident memory in MB by getrusage
   local stats
   stats=$("$@" 2>&1 >/dev/null | tail -n 1)
@@ -179,7 +203,8 @@ check() {  # check LABEL VALUE OP LIMIT: prints whether a target is met
     ok = (op == ">=" ? v >= m : v <= m)
     printf "target %-58s %8.2f (%s %s): %s\n", l, v, op, m, (ok ? "met" : "MISSED") }'
 }
-echo "== Timing: $runs runs after $warmup warm-up runs each, medians"
+echo "== Timing: $runs alternated rounds of one run of each command, after $warmup warm-up runs" \
+  "each, medians"
 echo "machine: $(nproc) processors, load average $(cut -d' ' -f1-3 /proc/loadavg) (a busy machine" \
   "slows every command; compare the ratios, which come from one side-by-side run)"
 [[ -n $baseline ]] && echo "baseline: $baseline"
