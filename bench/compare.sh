@@ -151,21 +151,23 @@ fi
 time_side_by_side() {
   local csv=$1 log=${1%.csv}.log
   shift
-  local pairs=()
+  local names=() commands=()
   while [[ $# -gt 0 ]]; do
-    pairs+=("-n $1" "$2")
+    names+=("$1")
+    commands+=("$2")
     if [[ -n $baseline && $2 == "$wordlist "* && ($base_occurrences -eq 1 || $2 != *--occurrences*) ]]; then
-      pairs+=("-n base-$1" "$baseline ${2#"$wordlist "}")
+      names+=("base-$1")
+      commands+=("$baseline ${2#"$wordlist "}")
     fi
     shift 2
   done
-  local round args i rounds=()
+  local round i j args rounds=() count=${#names[@]}
   : >"$log"
   for ((round = 0; round < runs; round++)); do
     args=()
-    for ((i = 0; i < ${#pairs[@]}; i += 2)); do
-      local j=$(( round % 2 == 0 ? i : ${#pairs[@]} - 2 - i ))
-      args+=(-n "${pairs[j]#-n }" "${pairs[j + 1]}")
+    for ((i = 0; i < count; i++)); do
+      j=$(( round % 2 == 0 ? i : count - 1 - i ))
+      args+=(-n "${names[j]}" "${commands[j]}")
     done
     rounds+=("${csv%.csv}.round$round.csv")
     hyperfine -N --warmup "$(( round == 0 ? warmup : 0 ))" --runs 1 --style basic \
