@@ -70,11 +70,6 @@ inline std::uint64_t LoadPadded(const char* p, std::size_t n) {
   return v & kLeadingBytes[n < 8 ? n : 8];
 }
 
-// How many of the bytes [8k, 8k + 8) a word of `size` bytes has.
-constexpr std::size_t PartSize(std::size_t size, std::size_t k) {
-  return size <= 8 * k ? 0 : (size - 8 * k < 8 ? size - 8 * k : 8);
-}
-
 // What the index knows of a word before it looks: its first 8 bytes (zero-padded), its hash
 // and its size.
 struct Key {
@@ -84,10 +79,14 @@ struct Key {
 };
 
 // The bytes [8k, 8k + 8) of the word of `size` bytes at p, zero-padded, read with `Load`.
+// Whether the word has such bytes is taken as a number, not by a branch: the sizes of the words
+// of a text come at random, and a branch on them would be mispredicted about every other word.
+// A part the word lacks is read from p (readable, unlike the bytes past the word) and is 0.
 template <std::uint64_t (*Load)(const char*, std::size_t)>
 inline std::uint64_t PartOf(const char* p, std::size_t size, std::size_t k) {
-  const std::size_t n = PartSize(size, k);
-  return Load(n > 0 ? p + 8 * k : p, n);
+  const auto has = static_cast<std::size_t>(size > 8 * k);
+  const std::size_t rest = (size - 8 * k) & (0 - has);  // size - 8k, or 0
+  return Load(p + 8 * k * has, rest < 8 ? rest : 8);
 }
 
 // The hash of the word of `size` bytes at p whose first 8 bytes are `prefix`; the others are

@@ -50,6 +50,26 @@ TEST(WordIndexTest, WordsOfOneHashStayFoundAsTheTableGrows) {
   }
 }
 
+// A word read in place from a buffer, with bytes of other words after it, has the key of the
+// same word on its own: the reading records words under the one and the lookups of a list
+// made another way look them up under the other. Every size around the 8-byte parts.
+TEST(KeyTest, AWordReadInPlaceHasTheKeyOfTheWordAlone) {
+  for (std::size_t size = 1; size <= 41; ++size) {
+    SCOPED_TRACE(size);
+    std::string word;
+    for (std::size_t i = 0; i < size; ++i)
+      word.push_back(static_cast<char>('a' + (i * 7 + size) % 26));
+    for (const char after : {'\0', 'q', '\xff'}) {
+      std::string buffer = word + std::string(16, after);
+      const Key alone = velmora::detail::KeyOf(word);
+      const Key padded = velmora::detail::KeyOfPadded(buffer.data(), size);
+      EXPECT_EQ(padded.prefix, alone.prefix);
+      EXPECT_EQ(padded.hash, alone.hash);
+      EXPECT_EQ(padded.size, alone.size);
+    }
+  }
+}
+
 }  // namespace
 
 // A block that gave back part of its room and then grows again zeroed has zeros in all of the
