@@ -8,6 +8,7 @@
 #
 #   bench/compare.sh [--runs N] [--warmup N] [--keep] [--baseline WORDLIST] [--long]
 #                    [--wordlist WORDLIST] [--text FILE] [--big] [--window VELMORA]
+#                    [--cpu N|none]
 #
 #   --wordlist WORDLIST  time this wordlist program instead of building one
 #   --baseline WORDLIST  also time the wordlist program of another build (for instance one of
@@ -19,6 +20,8 @@
 #                        wordlist unknown on the same text
 #   --long               also check extraction against the pipeline on about 13 million
 #                        distinct words (an index past 2^24 slots; minutes, and a few GB)
+#   --cpu N              run every timed command on processor N (default: the last one this
+#                        script may run on; none: wherever the system puts it)
 #
 # The script fails (exit 1) when an output differs from the pipeline's, or when a
 # `wordlist` command is slower than `LC_ALL=C wc -w` on the same file (on the text, than the
@@ -50,6 +53,7 @@ prebuilt=
 text=
 big=0
 window=
+cpu=
 while [[ $# -gt 0 ]]; do
   case $1 in
     --runs) runs=$2; shift 2 ;;
@@ -61,8 +65,9 @@ while [[ $# -gt 0 ]]; do
     --text) text=$(realpath "$2"); shift 2 ;;
     --big) big=1; shift ;;
     --window) window=$(realpath "$2"); shift 2 ;;
+    --cpu) cpu=$2; shift 2 ;;
     *) echo "usage: bench/compare.sh [--runs N] [--warmup N] [--keep] [--baseline WORDLIST] [--long]" \
-         "[--wordlist WORDLIST] [--text FILE] [--big] [--window VELMORA]" >&2
+         "[--wordlist WORDLIST] [--text FILE] [--big] [--window VELMORA] [--cpu N|none]" >&2
        exit 2 ;;
   esac
 done
@@ -70,6 +75,19 @@ done
 jobs=$(velmora_jobs)
 [[ -z $baseline || -x $baseline ]] || fail "no program $baseline (--baseline)"
 [[ -z $prebuilt || -x $prebuilt ]] || fail "no program $prebuilt (--wordlist)"
+# The processors of a virtual machine need not be alike: here one ran a command up to twice as
+# long as another at the same moment, memory-bound work most of all, and which one a process
+# gets is chance. So every timed command runs on one processor, the same for all (taskset),
+# except the pipeline, whose programs run side by side on several as a shell runs them.
+if [[ -z $cpu ]]; then
+  cpu=$(taskset -pc $$ | sed 's/.*: //; s/.*,//; s/.*-//')
+fi
+pin=
+if [[ $cpu != none ]]; then
+  [[ $cpu =~ ^[0-9]+$ ]] || fail "--cpu takes a processor number or none, not $cpu"
+  taskset -c "$cpu" true || fail "no processor $cpu (--cpu)"
+  pin="taskset -c $cpu "
+fi
 scripts/deps.sh wamerican-huge fortunes-min fortune-mod man-db manpages hyperfine mawk time
 [[ -z $text || -f $text ]] || { echo "compare.sh: no file $text" >&2; exit 2; }
 
@@ -167,7 +185,11 @@ time_side_by_side() {
     args=()
     for ((i = 0; i < count; i++)); do
       j=$(( round % 2 == 0 ? i : count - 1 - i ))
-      args+=(-n "${names[j]}" "${commands[j]}")
+      if [[ ${names[j]} == pipeline ]]; then
+        args+=(-n "${names[j]}" "${commands[j]}")
+      else
+        args+=(-n "${names[j]}" "$pin${commands[j]}")
+      fi
     done
     rounds+=("${csv%.csv}.round$round.csv")
     hyperfine -N --warmup "$(( round == 0 ? warmup : 0 ))" --runs 1 --style basic \
@@ -210,6 +232,11 @@ echo "== Timing: $runs alternated rounds of one run of each command, after $warm
 echo "machine: $(nproc) processors, load average $(cut -d' ' -f1-3 /proc/loadavg) (a busy machine" \
   "slows every command; compare the ratios, which come from one side-by-side run)"
 [[ -n $baseline ]] && echo "baseline: $baseline"
+if [[ -n $pin ]]; then
+  echo "processor: every timed command but the pipeline runs on processor $cpu (--cpu)"
+else
+  echo "processor: each command runs where the system puts it (--cpu none)"
+fi
 ambient=$(locale 2>/dev/null | sed -n 's/^LC_CTYPE="\{0,1\}\([^"]*\)"\{0,1\}$/\1/p')
 ambient=${LC_ALL:-${ambient:-C}}
 times=$work/times.csv
@@ -262,7 +289,7 @@ not_slower "wordlist --occurrences unknown" "$occurrences" "$fastest_wc"
 if [[ -n $window ]]; then
   echo "== The window on Xvfb: Return in the compare file's dialog until the list is shown"
   scripts/deps.sh xvfb xdotool x11-utils python3
-  bench/window-time.sh "$window" "$wordlist" "$dict" "$text" "$(( runs < 5 ? runs : 5 ))" |
+  BENCH_CPU=${pin:+$cpu} bench/window-time.sh "$window" "$wordlist" "$dict" "$text" "$(( runs < 5 ? runs : 5 ))" |
     tee "$work/window.log"
   check "window: times the time of wordlist unknown" \
     "$(sed -n 's/.*the window takes \([0-9.]*\)x$/\1/p' "$work/window.log")" "<=" 1.3

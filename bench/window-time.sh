@@ -15,7 +15,8 @@
 # X server (a few ms for starting xdotool) and the drawing of the list. `wordlist unknown` is
 # timed as a whole process right after each round. Prints each round and the medians, and
 # the window's time as a multiple of the command line's. SNAPSHOT=FILE keeps the last final
-# screen there (XWD), to see what was timed.
+# screen there (XWD), to see what was timed. BENCH_CPU=N runs the program and wordlist on
+# processor N (taskset), both on the same one; the X server runs wherever the system puts it.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../scripts/lib.sh"
 
@@ -34,11 +35,12 @@ at_exit 'rm -rf "$tmp"'
 mkdir "$tmp/fb" "$tmp/home"
 xvfb_start 1024x768x24 -fbdir "$tmp/fb"  # stopped before $tmp goes
 
-HOME=$tmp/home SNAPSHOT=${SNAPSHOT:-} VELMORA=$velmora WORDLIST=$wordlist DICT=$dict TEXT=$text ROUNDS=$rounds \
+HOME=$tmp/home SNAPSHOT=${SNAPSHOT:-} BENCH_CPU=${BENCH_CPU:-} VELMORA=$velmora WORDLIST=$wordlist DICT=$dict TEXT=$text ROUNDS=$rounds \
   FB=$tmp/fb/Xvfb_screen0 python3 - <<'EOF'
 import mmap, os, statistics, struct, subprocess, sys, time
 
 fb_path = os.environ["FB"]
+pin = ["taskset", "-c", os.environ["BENCH_CPU"]] if os.environ["BENCH_CPU"] else []
 
 def xdotool(*args):
     return subprocess.run(["xdotool", *args], check=True, capture_output=True, text=True).stdout
@@ -100,7 +102,7 @@ def choose(screen, wid, button, path):
     time.sleep(0.5)
 
 def one_round():
-    program = subprocess.Popen([os.environ["VELMORA"]], stdout=subprocess.DEVNULL,
+    program = subprocess.Popen(pin + [os.environ["VELMORA"]], stdout=subprocess.DEVNULL,
                                stderr=subprocess.DEVNULL)
     try:
         wid = xdotool("search", "--sync", "--onlyvisible", "--name", "^Velmora").split()[0]
@@ -129,7 +131,7 @@ def one_round():
 
 def command_line():
     start = time.perf_counter()
-    subprocess.run([os.environ["WORDLIST"], "unknown", os.environ["DICT"], os.environ["TEXT"]],
+    subprocess.run(pin + [os.environ["WORDLIST"], "unknown", os.environ["DICT"], os.environ["TEXT"]],
                    check=True, stdout=subprocess.DEVNULL)
     return time.perf_counter() - start
 
