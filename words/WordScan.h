@@ -18,11 +18,14 @@
 #define VELMORA_WORDS_SSE2 1
 #endif
 // AVX2 does 32 bytes at a time on the processors that have it; gcc and clang compile it into
-// functions of their own, which run only after a check of the processor at run time.
+// functions of their own, which run only after a check of the processor at run time. Those
+// functions also take the bit instructions (BMI1 and BMI2) that the processors with AVX2 have:
+// a count of trailing zeros that is defined for 0 and the clearing of the lowest set bit each
+// spare an instruction or a branch for every word (a seventh of all the instructions on text).
 #if (defined(__GNUC__) || defined(__clang__)) && defined(__x86_64__)
 #include <immintrin.h>
 #define VELMORA_WORDS_AVX2 1
-#define VELMORA_TARGET_AVX2 __attribute__((target("avx2")))
+#define VELMORA_TARGET_AVX2 __attribute__((target("avx2,bmi,bmi2")))
 #endif
 
 namespace velmora::scan {
@@ -88,9 +91,10 @@ VELMORA_TARGET_AVX2 inline std::uint64_t FoldBlockAvx2(unsigned char* p) {
   return mask;
 }
 
-// True when the processor (and the system) run AVX2 code.
+// True when the processor (and the system) run AVX2 code, with BMI1 and BMI2.
 inline bool HasAvx2() {
-  static const bool has = __builtin_cpu_supports("avx2");
+  static const bool has = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
+                          __builtin_cpu_supports("bmi2");
   return has;
 }
 #endif
