@@ -29,6 +29,11 @@ constexpr std::uintmax_t kCopyBlock = 16;
 constexpr std::uintmax_t kMaxReservedWords = std::uintmax_t{1} << 21;
 constexpr std::uintmax_t kMaxReservedBytes = std::uintmax_t{1} << 24;
 
+// The bytes read before the index may be given its size for the whole file at once (ReadWith).
+// Up to there it starts with room for as many words as those bytes could give, rather than
+// for none and doubling a dozen times: a table for 32,768 words takes 512 KiB.
+constexpr std::uintmax_t kFirstCheckpoint = std::uintmax_t{1} << 18;
+
 // Adds `word` to `words` and `index` unless it is there already; returns its position.
 std::uint32_t AddWord(WordStore& words, WordIndex& index, std::string_view word) {
   const auto next = static_cast<std::uint32_t>(words.size());
@@ -362,7 +367,7 @@ void ReadWith(TReadFile& file, std::uintmax_t fileBytes, WordStore& words, WordI
   constexpr std::uintmax_t kDenseBytesPerWord = 16;
   constexpr std::size_t kPresizeFactor = 16;
   std::uintmax_t readSoFar = 0;
-  std::uintmax_t checkpoint = 1 << 18;
+  std::uintmax_t checkpoint = kFirstCheckpoint;
 
   // A word inside a chunk is folded in place in the buffer and looked up there, without a
   // copy; a word that reaches the end of a chunk may go on in the next one, so it is carried
@@ -454,7 +459,8 @@ std::unique_ptr<WordIndex> ReadWords(TReadFile& file, std::uintmax_t fileBytes, 
   words.Reserve(room,
                 static_cast<std::size_t>(std::min(fileBytes + kCopyBlock, kMaxReservedBytes)));
   if (occurrences != nullptr) occurrences->Reserve(room);
-  auto index = std::make_unique<WordIndex>(words);
+  auto index = std::make_unique<WordIndex>(
+      words, std::min(room, static_cast<std::size_t>(kFirstCheckpoint / kBytesPerWordGuess)));
   if (occurrences != nullptr)
     ReadWith<true>(file, fileBytes, words, *index, occurrences);
   else
