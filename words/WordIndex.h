@@ -211,20 +211,33 @@ class WordIndex {
       if (shards_[s].mask >= kTagHomeLimit ||
           shards_[s].mask > kMaxSharedRuns * (other.shards_[s].mask + 1))
         return false;
+    // The recorded slots of `other` are gathered kGather at a time, without a branch on each
+    // (about a third of them are free, at random); their homes here are fetched kAhead slots
+    // before they are looked up.
+    constexpr std::size_t kGather = 256;
     constexpr std::size_t kAhead = 16;
+    std::array<Slot, kGather> recorded;
     for (std::size_t s = 0; s < kShards; ++s) {
       const PodArray<Slot>& slots = other.shards_[s].slots;
-      const std::size_t count = slots.size();
       const Shard& shard = shards_[s];  // a word's shard is the same in both
-      for (std::size_t j = 0; j < count; ++j) {
-        if (j + kAhead < count && slots[j + kAhead].pos1 != 0)
-          Prefetch(&shard.slots[HomeOfTag(slots[j + kAhead].tag, shard.mask)]);
-        const Slot theirSlot = slots[j];
-        if (theirSlot.pos1 == 0) continue;
-        const std::uint32_t pos = Probe(
-            shard, HomeOfTag(theirSlot.tag, shard.mask), theirSlot.tag,
-            [&](std::uint32_t mine) { return Same(words, mine, theirs[theirSlot.pos1 - 1]); });
-        if (pos != kNone) found(pos);
+      for (std::size_t from = 0; from < slots.size(); from += kGather) {
+        const std::size_t to = std::min(from + kGather, slots.size());
+        std::size_t count = 0;
+        for (std::size_t j = from; j < to; ++j) {
+          recorded[count] = slots[j];
+          count += slots[j].pos1 != 0;
+        }
+        for (std::size_t k = 0; k < std::min(kAhead, count); ++k)
+          Prefetch(&shard.slots[HomeOfTag(recorded[k].tag, shard.mask)]);
+        for (std::size_t k = 0; k < count; ++k) {
+          if (k + kAhead < count)
+            Prefetch(&shard.slots[HomeOfTag(recorded[k + kAhead].tag, shard.mask)]);
+          const Slot theirSlot = recorded[k];
+          const std::uint32_t pos = Probe(
+              shard, HomeOfTag(theirSlot.tag, shard.mask), theirSlot.tag,
+              [&](std::uint32_t mine) { return Same(words, mine, theirs[theirSlot.pos1 - 1]); });
+          if (pos != kNone) found(pos);
+        }
       }
     }
     return true;
