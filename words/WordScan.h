@@ -112,39 +112,35 @@ inline std::uint64_t FoldBlock(unsigned char* p) {
 // in place; runs of any size, the short ones too. p[n - 1] must end any run (n == 0, or a
 // byte outside words), and 64 bytes after p + n must be readable and zero.
 //
-// A block of 64 bytes gives two masks, the first and the last byte of every run; the runs
-// of the block are their lowest bits taken pairwise, so no step waits for the one before.
+// A block of 64 bytes gives two masks: the first byte of every run, and the first byte after
+// every run (which for a run that goes on from the block before is in this block, and for one
+// that goes on into the next block is in a later one). Run k of the file starts at start k
+// and ends before stop k, so the runs are their lowest bits taken pairwise, no step waiting
+// for the one before, and a run that crosses blocks needs no branch of its own: `open` is the
+// start of the next run to end, carried from block to block.
 template <std::uint64_t (*Fold)(unsigned char*), typename Take>
 inline void ScanBlocks(unsigned char* p, std::size_t n, Take& take) {
-  constexpr std::uint64_t kAll = ~std::uint64_t{0};
-  constexpr std::uint64_t kLast = std::uint64_t{1} << 63;
-  const unsigned char* open = nullptr;  // the start of a run that goes on into the next block
+  const unsigned char* open = p;
+  std::uint64_t carry = 0;  // 1 while a run goes on from the block before
   for (std::size_t at = 0; at < n; at += 64) {
     unsigned char* const block = p + at;
     const std::uint64_t mask = Fold(block);
-    std::uint64_t starts = mask & ~(mask << 1);
-    std::uint64_t ends = mask & ~(mask >> 1);
-    if (open != nullptr) {
-      if ((mask & 1) == 0) {  // it ended with the block before
-        take(open, static_cast<std::size_t>(block - open));
-      } else {
-        if (mask == kAll) continue;
-        take(open, static_cast<std::size_t>(block + std::countr_zero(ends) + 1 - open));
-        starts &= starts - 1;
-        ends &= ends - 1;
-      }
-      open = nullptr;
-    }
-    const bool runsOn = (mask & kLast) != 0;
-    ends &= ~kLast;
-    while (ends != 0) {
-      const int start = std::countr_zero(starts);
-      const int last = std::countr_zero(ends);
-      take(block + start, static_cast<std::size_t>(last - start + 1));
+    const std::uint64_t before = (mask << 1) | carry;  // bit i: byte i - 1 is in a run
+    std::uint64_t starts = mask & ~before;
+    std::uint64_t stops = before & ~mask;
+    // Where no run goes on into the block, the next run to end is the block's first (or one
+    // of a later block: then the block has no stop, and the next block sets it again).
+    const unsigned char* const first = block + std::countr_zero(starts);
+    open = carry != 0 ? open : first;
+    starts &= starts - (carry ^ 1);
+    carry = mask >> 63;
+    while (stops != 0) {
+      const unsigned char* const stop = block + std::countr_zero(stops);
+      take(open, static_cast<std::size_t>(stop - open));
+      open = block + std::countr_zero(starts);  // past the block when it has no more
       starts &= starts - 1;
-      ends &= ends - 1;
+      stops &= stops - 1;
     }
-    if (runsOn) open = block + std::countr_zero(starts);
   }
 }
 

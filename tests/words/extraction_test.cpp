@@ -122,6 +122,67 @@ INSTANTIATE_TEST_SUITE_P(Folds, BlockFoldTest,
                            return std::string(info.param.name);
                          });
 
+// The runs of the block scan, against a plain walk over the bytes: texts of runs and gaps of
+// random sizes from 1 to 150 bytes, so that runs start and end at every position of a block,
+// fill whole blocks, go on over several, and blocks hold none, one or dozens.
+struct ScannedRun {
+  std::size_t start, size;
+  bool operator==(const ScannedRun&) const = default;
+};
+void PrintTo(const ScannedRun& r, std::ostream* os) {
+  *os << "[" << r.start << ", +" << r.size << ")";
+}
+
+template <std::uint64_t (*Fold)(unsigned char*)>
+std::vector<ScannedRun> ScannedRuns(std::vector<unsigned char> text) {
+  const std::size_t n = text.size();
+  text.resize(n + 64, 0);
+  std::vector<ScannedRun> runs;
+  auto take = [&](const unsigned char* start, std::size_t size) {
+    runs.push_back({static_cast<std::size_t>(start - text.data()), size});
+  };
+  scan::ScanBlocks<Fold>(text.data(), n, take);
+  return runs;
+}
+
+TEST(BlockScan, FindsEveryRunOfWordBytesWhereverItLies) {
+  std::uint64_t seed = 42;
+  auto next = [&seed](std::size_t below) {
+    seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<std::size_t>((seed >> 33) % below);
+  };
+  for (int round = 0; round < 400; ++round) {
+    // Short runs and gaps in some texts, long ones in others.
+    const std::size_t longest = round % 4 == 0 ? 3 : round % 4 == 1 ? 12 : 150;
+    std::vector<unsigned char> text;
+    std::vector<ScannedRun> expected;
+    if (round % 2 == 1) text.push_back(' ');  // a text that starts with a run and one that not
+    while (text.size() < 700) {
+      const std::size_t size = 1 + next(longest);
+      expected.push_back({text.size(), size});
+      for (std::size_t i = 0; i < size; ++i) text.push_back("aZ'q"[next(4)]);
+      for (std::size_t gap = 1 + next(longest); gap > 0; --gap) text.push_back(" .\n7"[next(4)]);
+    }
+    EXPECT_EQ(ScannedRuns<scan::FoldBlockPortable>(text), expected) << "round " << round;
+#ifdef VELMORA_WORDS_SSE2
+    EXPECT_EQ(ScannedRuns<scan::FoldBlockSse2>(text), expected) << "round " << round;
+#endif
+#ifdef VELMORA_WORDS_AVX2
+    if (scan::HasAvx2()) {
+      std::vector<ScannedRun> runs;
+      std::vector<unsigned char> padded = text;
+      padded.resize(text.size() + 64, 0);
+      auto take = [&](const unsigned char* start, std::size_t size) {
+        runs.push_back({static_cast<std::size_t>(start - padded.data()), size});
+      };
+      scan::ScanWords(padded.data(), text.size(), take);
+      EXPECT_EQ(runs, expected) << "round " << round;
+    }
+#endif
+    if (HasFailure()) return;
+  }
+}
+
 TEST(WordRule, TheByteClassTableAgreesWithThePlainModel) {
   for (int c = 0; c < 256; ++c) {
     if (c == 26) continue;  // the end mark: the stream ends before it
