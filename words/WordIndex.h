@@ -160,10 +160,14 @@ class WordIndex {
     const std::uint32_t tag = Tag(key);
     Shard& shard = shards_[ShardOf(key.hash)];
     std::size_t i = Home(key.hash, shard.mask);
-    for (;; i = (i + 1) & shard.mask) {
-      const Slot& slot = shard.slots[i];
-      if (slot.pos1 == 0) break;
-      if (slot.tag == tag && Same(words, slot.pos1 - 1, word)) return slot.pos1 - 1;
+    if (std::size_t end; EndsAtOnce(shard, i, tag, end)) {
+      i = end;
+    } else {
+      for (;; i = (i + 1) & shard.mask) {
+        const Slot& slot = shard.slots[i];
+        if (slot.pos1 == 0) break;
+        if (slot.tag == tag && Same(words, slot.pos1 - 1, word)) return slot.pos1 - 1;
+      }
     }
     if ((shard.used + 1) * 4 > (shard.mask + 1) * 3) {
       GrowTo(shard, (shard.mask + 1) * 2, words);
@@ -305,11 +309,28 @@ class WordIndex {
   template <typename IsSame>
   static std::uint32_t Probe(const Shard& shard, std::size_t home, std::uint32_t tag,
                              IsSame&& same) {
+    if (std::size_t end; EndsAtOnce(shard, home, tag, end)) return kNone;
     for (std::size_t i = home;; i = (i + 1) & shard.mask) {
       const Slot& slot = shard.slots[i];
       if (slot.pos1 == 0) return kNone;
       if (slot.tag == tag && same(slot.pos1 - 1)) return slot.pos1 - 1;
     }
+  }
+
+  // True when a probe for `tag` from `home` ends at the home slot or the next one with no slot
+  // of that tag on the way: the home slot is free, or it holds another tag and the next one is
+  // free; `end` is then that free slot. Most probes for a word that is not recorded end there.
+  // The two slots are taken with one branch, not one for each: whether the home slot is free
+  // comes at random (the more often the fuller the table), and a branch on it alone was
+  // mispredicted for about every other new word of a word list. The tests are summed, which
+  // the compiler keeps as one value rather than as two branches.
+  static bool EndsAtOnce(const Shard& shard, std::size_t home, std::uint32_t tag,
+                         std::size_t& end) {
+    const std::size_t next = (home + 1) & shard.mask;
+    const Slot first = shard.slots[home];
+    const std::uint64_t beyond = std::uint64_t{shard.slots[next].pos1} + (first.tag == tag);
+    end = (home + (first.pos1 != 0)) & shard.mask;
+    return static_cast<unsigned>(first.pos1 == 0) + static_cast<unsigned>(beyond == 0) != 0;
   }
 
   // With the tags equal: the word at `pos` is `word` byte for byte. Compared in place, a few
