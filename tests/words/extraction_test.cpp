@@ -133,15 +133,17 @@ void PrintTo(const ScannedRun& r, std::ostream* os) {
   *os << "[" << r.start << ", +" << r.size << ")";
 }
 
-template <std::uint64_t (*Fold)(unsigned char*)>
-std::vector<ScannedRun> ScannedRuns(std::vector<unsigned char> text) {
+// The runs that `scan` (ScanBlocks with one fold, or ScanWords) finds in `text`, padded as
+// the scan needs.
+template <typename Scan>
+std::vector<ScannedRun> ScannedRuns(std::vector<unsigned char> text, Scan&& scan) {
   const std::size_t n = text.size();
   text.resize(n + 64, 0);
   std::vector<ScannedRun> runs;
   auto take = [&](const unsigned char* start, std::size_t size) {
     runs.push_back({static_cast<std::size_t>(start - text.data()), size});
   };
-  scan::ScanBlocks<Fold>(text.data(), n, take);
+  scan(text.data(), n, take);
   return runs;
 }
 
@@ -163,20 +165,23 @@ TEST(BlockScan, FindsEveryRunOfWordBytesWhereverItLies) {
       for (std::size_t i = 0; i < size; ++i) text.push_back("aZ'q"[next(4)]);
       for (std::size_t gap = 1 + next(longest); gap > 0; --gap) text.push_back(" .\n7"[next(4)]);
     }
-    EXPECT_EQ(ScannedRuns<scan::FoldBlockPortable>(text), expected) << "round " << round;
+    const auto portable = [](unsigned char* p, std::size_t n, auto& take) {
+      scan::ScanBlocks<scan::FoldBlockPortable>(p, n, take);
+    };
+    EXPECT_EQ(ScannedRuns(text, portable), expected) << "round " << round;
 #ifdef VELMORA_WORDS_SSE2
-    EXPECT_EQ(ScannedRuns<scan::FoldBlockSse2>(text), expected) << "round " << round;
+    const auto sse2 = [](unsigned char* p, std::size_t n, auto& take) {
+      scan::ScanBlocks<scan::FoldBlockSse2>(p, n, take);
+    };
+    EXPECT_EQ(ScannedRuns(text, sse2), expected) << "round " << round;
 #endif
 #ifdef VELMORA_WORDS_AVX2
+    // Through ScanWords, which compiles the AVX2 loop in a function of its own.
+    const auto widest = [](unsigned char* p, std::size_t n, auto& take) {
+      scan::ScanWords(p, n, take);
+    };
     if (scan::HasAvx2()) {
-      std::vector<ScannedRun> runs;
-      std::vector<unsigned char> padded = text;
-      padded.resize(text.size() + 64, 0);
-      auto take = [&](const unsigned char* start, std::size_t size) {
-        runs.push_back({static_cast<std::size_t>(start - padded.data()), size});
-      };
-      scan::ScanWords(padded.data(), text.size(), take);
-      EXPECT_EQ(runs, expected) << "round " << round;
+      EXPECT_EQ(ScannedRuns(text, widest), expected) << "round " << round;
     }
 #endif
     if (HasFailure()) return;
