@@ -17,10 +17,12 @@ namespace velmora::detail {
 
 namespace {
 
-// Room reserved before a read for as many words as the file could plausibly hold: a word
-// and the byte that ends it take at least kBytesPerWordGuess bytes of a text, plus a few
-// words for a tiny file; at most kMaxReservedWords words and kMaxReservedBytes of their
-// bytes (with kCopyBlock more, for the last word copied 16 bytes at a time). The arrays then
+// Room reserved for the words that `bytes` bytes of a file could plausibly give: a word and
+// the byte that ends it take at least kBytesPerWordGuess bytes of a text, plus a few words for
+// a tiny file; at most kMaxReservedWords words and kMaxReservedBytes of their bytes (with
+// kCopyBlock more, for the last word copied 16 bytes at a time). A read reserves room for its
+// first checkpoint's bytes, and for the whole file once the file reads like a word list (a
+// text gives far fewer words than that, and its arrays grow as they fill). The arrays then
 // rarely grow, and a large one grows without moving its bytes where the system can remap
 // pages. What stays unused is never touched (and is given back at the end).
 constexpr std::uintmax_t kBytesPerWordGuess = 8;
@@ -33,6 +35,13 @@ constexpr std::uintmax_t kMaxReservedBytes = std::uintmax_t{1} << 24;
 // Up to there it starts with room for as many words as those bytes could give, rather than
 // for none and doubling a dozen times: a table for 32,768 words takes 512 KiB.
 constexpr std::uintmax_t kFirstCheckpoint = std::uintmax_t{1} << 18;
+
+void ReserveFor(std::uintmax_t bytes, WordStore& words, PodArray<TOccurrence>* occurrences) {
+  const auto room = static_cast<std::size_t>(
+      std::min(bytes / kBytesPerWordGuess + kSpareWords, kMaxReservedWords));
+  words.Reserve(room, static_cast<std::size_t>(std::min(bytes + kCopyBlock, kMaxReservedBytes)));
+  if (occurrences != nullptr) occurrences->Reserve(room);
+}
 
 // Adds `word` to `words` and `index` unless it is there already; returns its position.
 std::uint32_t AddWord(WordStore& words, WordIndex& index, std::string_view word) {
@@ -431,6 +440,7 @@ void ReadWith(TReadFile& file, std::uintmax_t fileBytes, WordStore& words, WordI
         const double guess = std::min(rate * static_cast<double>(fileBytes),
                                       static_cast<double>(words.size() * kPresizeFactor));
         index.Reserve(words, static_cast<std::size_t>(guess));
+        ReserveFor(fileBytes, words, occurrences);
       }
       // The filters go off while the file gives a new word every few bytes, and on again
       // when it stops doing so. With kCounting, the counts held for their entries are settled
@@ -454,13 +464,11 @@ void ReadWith(TReadFile& file, std::uintmax_t fileBytes, WordStore& words, WordI
 
 std::unique_ptr<WordIndex> ReadWords(TReadFile& file, std::uintmax_t fileBytes, WordStore& words,
                                      PodArray<TOccurrence>* occurrences) {
-  const auto room = static_cast<std::size_t>(
-      std::min(fileBytes / kBytesPerWordGuess + kSpareWords, kMaxReservedWords));
-  words.Reserve(room,
-                static_cast<std::size_t>(std::min(fileBytes + kCopyBlock, kMaxReservedBytes)));
-  if (occurrences != nullptr) occurrences->Reserve(room);
+  const std::uintmax_t firstBytes = std::min(fileBytes, kFirstCheckpoint);
+  ReserveFor(firstBytes, words, occurrences);
   auto index = std::make_unique<WordIndex>(
-      words, std::min(room, static_cast<std::size_t>(kFirstCheckpoint / kBytesPerWordGuess)));
+      words, static_cast<std::size_t>(std::min(firstBytes / kBytesPerWordGuess + kSpareWords,
+                                               kFirstCheckpoint / kBytesPerWordGuess)));
   if (occurrences != nullptr)
     ReadWith<true>(file, fileBytes, words, *index, occurrences);
   else
