@@ -37,7 +37,11 @@
 # Everything lands in build-bench/ (release build), build-bench/corpus/ (the real text, kept
 # for the next run) and build-bench/compare/ (the other files, removed at the end unless
 # --keep). Timings are medians of one side-by-side run: rounds of one hyperfine run of every
-# command, in turn forward and backward (time_side_by_side below).
+# command, in turn forward and backward (time_side_by_side below). Each section also prints
+# the median system time of the main commands: most of it is the memory the system hands out,
+# and on a virtual machine that gives memory freed a few seconds before back to its host (free
+# page reporting) that costs several times more, the more so in huge pages; a run whose
+# wordlist times jump while wc -w's do not shows it there.
 #   JOBS=N               parallel jobs of the build (default: all cores)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -198,15 +202,32 @@ time_side_by_side() {
       exit 1
     }
   done
-  # Each round's CSV has a row a command: its name, then its time (the mean of its one run).
-  { echo "command,median,rounds"
-    mawk -F, 'FNR > 1 { print $1 "," $2 }' "${rounds[@]}" | sort -t, -k1,1 -k2,2g |
-      mawk -F, '
-        function emit() { if (n) printf "%s,%.6f,%d\n", name, (n % 2 ? t[(n + 1) / 2] : (t[n / 2] + t[n / 2 + 1]) / 2), n }
-        $1 != name { emit(); name = $1; n = 0 }
-        { t[++n] = $2 }
-        END { emit() }'
-  } >"$csv"
+  # Each round's CSV has a row a command: its name, then its time (the mean of its one run),
+  # and its user and system time (columns 5 and 6).
+  { echo "command,median,rounds"; medians 2 "${rounds[@]}"; } >"$csv"
+  { echo "command,median,rounds"; medians 6 "${rounds[@]}"; } >"${csv%.csv}.system.csv"
+}
+# medians COLUMN CSV...: each command's median of that column of the round CSVs.
+medians() {
+  local column=$1
+  shift
+  mawk -F, -v c="$column" 'FNR > 1 { print $1 "," $c }' "$@" | sort -t, -k1,1 -k2,2g |
+    mawk -F, '
+      function emit() { if (n) printf "%s,%.6f,%d\n", name, (n % 2 ? t[(n + 1) / 2] : (t[n / 2] + t[n / 2 + 1]) / 2), n }
+      $1 != name { emit(); name = $1; n = 0 }
+      { t[++n] = $2 }
+      END { emit() }'
+}
+# system_times CSV NAME...: the median system time of those commands (of the baseline too). It
+# is mostly the pages the system hands out; on a virtual machine that has given memory freed a
+# few seconds before back to its host, each of those costs several times more.
+system_times() {
+  local csv=${1%.csv}.system.csv name line=""
+  shift
+  for name in "$@" ${baseline:+base-$1}; do
+    line+="${line:+, }$name $(mawk -v t="$(median "$csv" "$name")" 'BEGIN { printf "%.3f s", t }')"
+  done
+  echo "  system time, median: $line"
 }
 median() { mawk -F, -v n="$2" 'NR > 1 && $1 == n { print $2 }' "$1"; }
 peak_mb() {  # peak_mb WORDLIST ARGS...: peak resident memory in MB by getrusage
@@ -263,6 +284,7 @@ mawk -v o="$occurrences" -v w="$w" \
   'BEGIN { printf "  the window'"'"'s reading (with occurrences) takes %.2fx the plain one\n", o / w }'
 row "wordlist extract DICT (loading the dictionary)" "$(median "$times" dictionary)" \
   "$(median "$times" base-dictionary)"
+system_times "$times" wordlist occurrences wc-w-C
 pipeline=$(median "$times" pipeline)
 wcw=$(median "$times" wc-w-C)
 check "unknown: times faster than the pipeline" "$(mawk -v a="$pipeline" -v b="$w" 'BEGIN { print a / b }')" ">=" 6
@@ -322,6 +344,7 @@ distinct_case() {
   row "wordlist extract" "$t" "$(median "$csv" base-extract)"
   row "wordlist unknown DICT FILE" "$u" "$(median "$csv" base-unknown)"
   row "LC_ALL=C wc -w" "$c"
+  system_times "$csv" unknown wc-w-C
   local peak
   peak=$(peak_mb "$wordlist" --stats unknown "$dict" "$file")
   echo "peak memory, unknown: $peak MB${baseline:+ (baseline $(peak_mb "$baseline" --stats unknown "$dict" "$file") MB)}"
@@ -387,6 +410,7 @@ if [[ $big -eq 1 ]]; then
   row "wordlist unknown DICT 1GB" "$g" "$(median "$work/gb.csv" base-wordlist)"
   row "wordlist --occurrences unknown DICT 1GB" "$go" "$(median "$work/gb.csv" base-occurrences)"
   row "LC_ALL=C wc -w 1GB" "$gc"
+  system_times "$work/gb.csv" wordlist wc-w-C
   check "1 GB unknown: times faster than LC_ALL=C wc -w" "$(mawk -v a="$gc" -v b="$g" 'BEGIN { print a / b }')" ">=" 6
   not_slower "1 GB: wordlist unknown" "$g" "$gc"
   not_slower "1 GB: wordlist --occurrences unknown" "$go" "$gc"
