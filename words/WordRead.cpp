@@ -74,7 +74,7 @@ constexpr std::size_t kPadding = 64;
 // filters' own entries are left as they are) and which word that is: its position, or, while
 // its first sighting still waits in the batch, that batch entry (kPending), or none (kNoRef:
 // a run of one byte, which is no word). An entry's times go to its word when another word
-// takes the entry over, when they reach 255, and at the end.
+// takes the entry over, 256 at once each time its byte wraps round to 0, and at the end.
 class OccurrenceCounter {
  public:
   static constexpr std::uint32_t kNoRef = std::numeric_limits<std::uint32_t>::max();
@@ -91,10 +91,12 @@ class OccurrenceCounter {
     std::fill_n(refs_.get(), entries, kNoRef);
   }
 
-  // A filter let a word through: one more time for the word of filter entry `e`.
-  void Again(std::uint32_t e) {
-    if (++times_[e] == 255) Settle(e);
-  }
+  // The times of the filter entries, a byte each: a filter that lets a word through adds one to
+  // its entry's byte, and calls Wrapped when the byte wraps round to 0 (one add and one branch
+  // on its flags, kept in the scan loop).
+  std::uint8_t* Times() { return times_.get(); }
+  // The byte of filter entry `e` went from 255 to 0: 256 times for its word.
+  VELMORA_NOINLINE void Wrapped(std::uint32_t e) { Credit(e, 256); }
 
   // A word was put into batch entry `j` and took over filter entry `e` (kNoEntry: a word
   // that no filter holds). What the entry counted for the word it held goes with the batch.
@@ -168,14 +170,17 @@ class OccurrenceCounter {
 
   // Hands the times of filter entry `e` to its word.
   VELMORA_NOINLINE void Settle(std::uint32_t e) {
-    const std::uint32_t ref = refs_[e];
-    if (times_[e] != 0 && ref != kNoRef) {
-      if (ref & kPending)
-        batch_[ref & ~kPending].times += times_[e];
-      else
-        occurrences_[ref].count += times_[e];
-    }
+    if (times_[e] != 0) Credit(e, times_[e]);
     times_[e] = 0;
+  }
+  // `times` more for the word of filter entry `e`, if it has one.
+  void Credit(std::uint32_t e, std::uint32_t times) {
+    const std::uint32_t ref = refs_[e];
+    if (ref == kNoRef) return;
+    if (ref & kPending)
+      batch_[ref & ~kPending].times += times;
+    else
+      occurrences_[ref].count += times;
   }
 
   PodArray<TOccurrence>& occurrences_;
@@ -291,6 +296,7 @@ struct Collector {
   std::size_t half;  // where that half starts in the lookups' batch
   Lookups<kCounting>* lookups;
   OccurrenceCounter* counter;  // with kCounting: filter entries 0..kShort-1 short, then medium
+  std::uint8_t* times;         // with kCounting: counter->Times()
   // False while the file reads like a word list, whose words seldom repeat. The filters
   // would let few words through then, and only cost their lookup (and with kCounting the
   // counter's bookkeeping) on every word; each word is looked up instead.
@@ -323,7 +329,7 @@ struct Collector {
           static_cast<std::uint32_t>((first * 0x9E3779B97F4A7C15ull) >> (64 - kShortBits));
       std::uint64_t& seen = recentShort[e];
       if (seen == first) {
-        if constexpr (kCounting) counter->Again(e);
+        if constexpr (kCounting) Again(e);
         return;
       }
       seen = first;
@@ -335,7 +341,7 @@ struct Collector {
           (64 - kMediumBits));
       Recent& seen = recentMedium[e];
       if (seen.first == first && seen.second == second) {
-        if constexpr (kCounting) counter->Again(static_cast<std::uint32_t>(kShort) + e);
+        if constexpr (kCounting) Again(static_cast<std::uint32_t>(kShort) + e);
         return;
       }
       seen = Recent{first, second};
@@ -350,6 +356,11 @@ struct Collector {
     batch[batched] = Found{p, size};
     batched += size >= kMinWordSize;  // a shorter run is no word
     if (batched == kBatch) Flush();
+  }
+
+  // A filter let a word through: one more time for the word of filter entry `e`.
+  void Again(std::uint32_t e) {
+    if (++times[e] == 0) counter->Wrapped(e);
   }
 
   // Hands the words batched to the lookups and goes on in the other half.
@@ -395,8 +406,14 @@ void ReadWith(TReadFile& file, std::uintmax_t fileBytes, WordStore& words, WordI
   if constexpr (kCounting)
     counter = std::make_unique<OccurrenceCounter>(*occurrences, Take::kShort + Take::kMedium);
   Lookups<kCounting> lookups{index, words, counter.get()};
-  Take take{recentShort.data(), recentMedium.data(), lookups.batch.data(), 0, 0,
-            &lookups,           counter.get()};
+  Take take{recentShort.data(),
+            recentMedium.data(),
+            lookups.batch.data(),
+            0,
+            0,
+            &lookups,
+            counter.get(),
+            counter ? counter->Times() : nullptr};
   std::string carry;
   std::uint64_t carryOffset = 0;  // where the carried word begins in the file
   auto takeCarry = [&] {
