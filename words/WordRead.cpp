@@ -36,6 +36,7 @@ constexpr std::uintmax_t kMaxReservedBytes = std::uintmax_t{1} << 24;
 // for none and doubling a dozen times: a table for 32,768 words takes 512 KiB.
 constexpr std::uintmax_t kFirstCheckpoint = std::uintmax_t{1} << 18;
 
+// Reserves that room in `words` (and `occurrences`, when counted) for `bytes` bytes of a file.
 void ReserveFor(std::uintmax_t bytes, WordStore& words, PodArray<TOccurrence>* occurrences) {
   const auto room = static_cast<std::size_t>(
       std::min(bytes / kBytesPerWordGuess + kSpareWords, kMaxReservedWords));
