@@ -218,9 +218,10 @@ medians() {
       { t[++n] = $2 }
       END { emit() }'
 }
-# system_times CSV NAME...: the median system time of those commands (of the baseline too). It
-# is mostly the pages the system hands out; on a virtual machine that has given memory freed a
-# few seconds before back to its host, each of those costs several times more.
+# system_times CSV NAME...: the median system time of those commands, and of the baseline's run
+# of the first one (with --baseline). It is mostly the pages the system hands out; on a virtual
+# machine that has given memory freed a few seconds before back to its host, each of those
+# costs several times more.
 system_times() {
   local csv=${1%.csv}.system.csv name line=""
   shift

@@ -36,12 +36,14 @@ constexpr std::uintmax_t kMaxReservedBytes = std::uintmax_t{1} << 24;
 // for none and doubling a dozen times: a table for 32,768 words takes 512 KiB.
 constexpr std::uintmax_t kFirstCheckpoint = std::uintmax_t{1} << 18;
 
-// Reserves that room in `words` (and `occurrences`, when counted) for `bytes` bytes of a file.
-void ReserveFor(std::uintmax_t bytes, WordStore& words, PodArray<TOccurrence>* occurrences) {
+// Reserves that room in `words` (and `occurrences`, when counted) for `bytes` bytes of a file;
+// returns the words it has room for.
+std::size_t ReserveFor(std::uintmax_t bytes, WordStore& words, PodArray<TOccurrence>* occurrences) {
   const auto room = static_cast<std::size_t>(
       std::min(bytes / kBytesPerWordGuess + kSpareWords, kMaxReservedWords));
   words.Reserve(room, static_cast<std::size_t>(std::min(bytes + kCopyBlock, kMaxReservedBytes)));
   if (occurrences != nullptr) occurrences->Reserve(room);
+  return room;
 }
 
 // Adds `word` to `words` and `index` unless it is there already; returns its position.
@@ -482,11 +484,9 @@ void ReadWith(TReadFile& file, std::uintmax_t fileBytes, WordStore& words, WordI
 
 std::unique_ptr<WordIndex> ReadWords(TReadFile& file, std::uintmax_t fileBytes, WordStore& words,
                                      PodArray<TOccurrence>* occurrences) {
-  const std::uintmax_t firstBytes = std::min(fileBytes, kFirstCheckpoint);
-  ReserveFor(firstBytes, words, occurrences);
+  const std::size_t room = ReserveFor(std::min(fileBytes, kFirstCheckpoint), words, occurrences);
   auto index = std::make_unique<WordIndex>(
-      words, static_cast<std::size_t>(std::min(firstBytes / kBytesPerWordGuess + kSpareWords,
-                                               kFirstCheckpoint / kBytesPerWordGuess)));
+      words, std::min(room, static_cast<std::size_t>(kFirstCheckpoint / kBytesPerWordGuess)));
   if (occurrences != nullptr)
     ReadWith<true>(file, fileBytes, words, *index, occurrences);
   else
