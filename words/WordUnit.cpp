@@ -168,11 +168,19 @@ void TWordList::Subtract(const TWordList& other) {
   drop.Populate();
   std::size_t removed = 0;
   const detail::WordStore& theirs = other.words_;
-  if (index_ && index_->AllDistinct(count) && theirs.size() < count) {
+  const bool distinctHere = index_ && index_->AllDistinct(count);
+  if (distinctHere && theirs.size() < count) {
     // Every word here once (a list read from a file): a word goes when `other` holds it at
     // all. Going through the words of the shorter list `other` (through its index's slots
     // where it has one, else looking each up here) finds the same slots with fewer lookups.
     removed = MarkHeld(*index_, words_, other.index_.get(), theirs, drop);
+  } else if (distinctHere) {
+    // The same, `other` the longer list: each word here is looked up there, and goes when it
+    // is found, with no count of what `other` has removed (each word here is found once).
+    ForEachFound(other.CurrentIndex(), theirs, words_, [&](std::size_t i, std::uint32_t) {
+      drop[i] = 1;
+      ++removed;
+    });
   } else {
     const WordIndex& index = other.CurrentIndex();
     // A word of `other` removes as many slots here as `other` holds it (held[pos] times for
