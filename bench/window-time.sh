@@ -8,15 +8,17 @@
 #
 # Each round starts the program, chooses DICT in the first dialog as a person does (a click
 # on "...", the path typed, Return), waits until the window is still, then opens the second
-# dialog, types TEXT and takes the time just before xdotool sends Return. Xvfb keeps its
-# screen in a file (-fbdir); the window's area of the screen is read from there every
-# millisecond until it stays unchanged for 3 s, and the list counts as shown at the first
-# reading that equals that final picture. The time thus includes the key's way through the
-# X server (a few ms for starting xdotool) and the drawing of the list. `wordlist unknown` is
-# timed as a whole process right after each round. Prints each round and the medians, and
-# the window's time as a multiple of the command line's. SNAPSHOT=FILE keeps the last final
-# screen there (XWD), to see what was timed. BENCH_CPU=N runs the program and wordlist on
-# processor N (taskset), both on the same one; the X server runs wherever the system puts it.
+# dialog, types TEXT, and presses Return itself (through XTEST, as xdotool does, but from
+# the timing process: a key of xdotool reaches the server about 5 ms after it is started),
+# the time taken just before the key is sent. Xvfb keeps its screen in a file (-fbdir); the
+# window's area of the screen is read from there every millisecond until it stays unchanged
+# for 3 s, and the list counts as shown at the first reading that equals that final picture.
+# The time thus includes the key's way through the X server to the dialog and the drawing of
+# the list. `wordlist unknown` is timed as a whole process right after each round. Prints
+# each round and the medians, and the window's time as a multiple of the command line's.
+# SNAPSHOT=FILE keeps the last final screen there (XWD), to see what was timed. BENCH_CPU=N
+# runs the program and wordlist on processor N (taskset), both on the same one; the X server
+# runs wherever the system puts it.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../scripts/lib.sh"
 
@@ -37,13 +39,41 @@ xvfb_start 1024x768x24 -fbdir "$tmp/fb"  # stopped before $tmp goes
 
 HOME=$tmp/home SNAPSHOT=${SNAPSHOT:-} BENCH_CPU=${BENCH_CPU:-} VELMORA=$velmora WORDLIST=$wordlist DICT=$dict TEXT=$text ROUNDS=$rounds \
   FB=$tmp/fb/Xvfb_screen0 python3 - <<'EOF'
-import mmap, os, statistics, struct, subprocess, sys, time
+import ctypes, mmap, os, statistics, struct, subprocess, sys, time
 
 fb_path = os.environ["FB"]
 pin = ["taskset", "-c", os.environ["BENCH_CPU"]] if os.environ["BENCH_CPU"] else []
 
 def xdotool(*args):
     return subprocess.run(["xdotool", *args], check=True, capture_output=True, text=True).stdout
+
+class Keyboard:
+    """Return pressed through the X server's XTEST extension from this process, as xdotool
+    does: the key reaches a window of the server 0.3-1 ms after it is sent, where a key of
+    xdotool takes 5-7 ms from its start (its start, its connection, the keyboard's map)."""
+    def __init__(self):
+        x11 = ctypes.CDLL("libX11.so.6")
+        self.xtst = ctypes.CDLL("libXtst.so.6")
+        x11.XOpenDisplay.restype = ctypes.c_void_p
+        x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        x11.XKeysymToKeycode.restype = ctypes.c_ubyte
+        x11.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+        x11.XFlush.argtypes = [ctypes.c_void_p]
+        self.xtst.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int,
+                                                ctypes.c_ulong]
+        self.x11 = x11
+        self.display = x11.XOpenDisplay(None)
+        if not self.display:
+            sys.exit("window-time: cannot open the display")
+        self.returnKey = x11.XKeysymToKeycode(self.display, 0xFF0D)  # XK_Return
+    def press_return(self):
+        """Presses and releases Return; returns the time just before the press was sent."""
+        start = time.perf_counter()
+        self.xtst.XTestFakeKeyEvent(self.display, self.returnKey, 1, 0)
+        self.x11.XFlush(self.display)
+        self.xtst.XTestFakeKeyEvent(self.display, self.returnKey, 0, 0)
+        self.x11.XFlush(self.display)
+        return start
 
 class Screen:
     """The Xvfb screen file (XWD): a header, a colour map, then the pixels."""
@@ -116,8 +146,7 @@ def one_round():
         xdotool("key", "Return")
         wait_still(screen, rect, quiet=1.0)
         choose(screen, wid, (16 + 192 + 32, 112 + 24 + 12), os.environ["TEXT"])
-        start = time.perf_counter()
-        xdotool("key", "Return")
+        start = keyboard.press_return()
         readings = wait_still(screen, rect)
         final = readings[-1][1]
         shown = next(t for t, picture in readings if picture == final)
@@ -135,6 +164,7 @@ def command_line():
                    check=True, stdout=subprocess.DEVNULL)
     return time.perf_counter() - start
 
+keyboard = Keyboard()
 window, cli = [], []
 for r in range(int(os.environ["ROUNDS"])):
     window.append(one_round())
