@@ -332,7 +332,7 @@ distinct_words() {
   }'
 }
 # distinct_case LABEL FILE MB_LIMIT: extract and unknown against wc -w, both to be at least as
-# fast; sets distinct_seconds to the time of extract.
+# fast.
 distinct_case() {
   local label=$1 file=$2 csv=$work/$1.csv
   echo "file: $(stat -c %s "$file") bytes, $("$wordlist" extract "$file" | wc -l) distinct words"
@@ -354,7 +354,6 @@ distinct_case() {
   [[ -n $3 ]] && check "$label: peak memory in MB" "$peak" "<=" "$3"
   not_slower "$label: wordlist extract" "$t" "$c"
   not_slower "$label: wordlist unknown" "$u" "$c"
-  distinct_seconds=$t
 }
 
 echo "== 1,000,000 distinct words"
@@ -368,16 +367,22 @@ echo "== 10,000,000 distinct words"
 ten=$work/ten-million.txt
 distinct_words 10000000 4242 >"$ten"
 distinct_case ten-million "$ten" 400
-ten_seconds=$distinct_seconds
-rm "$ten"
 
 echo "== 20,000,000 distinct words"
 twenty=$work/twenty-million.txt
 distinct_words 20000000 4343 >"$twenty"
 distinct_case twenty-million "$twenty" ""
-check "20M distinct: extract time against 10M" \
-  "$(mawk -v a="$distinct_seconds" -v b="$ten_seconds" 'BEGIN { print a / b }')" "<=" 2.2
-rm "$twenty"
+# The step from 10M to 20M words, timed side by side: the two sections above run minutes
+# apart, and this machine's speed (and what the memory it is handed costs) changes over
+# minutes, wc -w's too.
+time_side_by_side "$work/step.csv" ten "$wordlist extract $ten" twenty "$wordlist extract $twenty"
+step=$(mawk -v a="$(median "$work/step.csv" twenty)" -v b="$(median "$work/step.csv" ten)" \
+  'BEGIN { print a / b }')
+seconds() { mawk -v t="$(median "$work/step.csv" "$1")" 'BEGIN { printf "%.3f s", t }'; }
+echo "  wordlist extract, 20M against 10M, side by side: $(seconds twenty) against" \
+  "$(seconds ten)${baseline:+ (baseline $(seconds base-twenty) against $(seconds base-ten))}"
+check "20M distinct: extract time against 10M" "$step" "<=" 2.2
+rm "$ten" "$twenty"
 runs=$runs_before
 
 # ---- A 1 GB file -------------------------------------------------------------------------------
