@@ -226,11 +226,12 @@ system_times() {
   local csv=${1%.csv}.system.csv name line=""
   shift
   for name in "$@" ${baseline:+base-$1}; do
-    line+="${line:+, }$name $(mawk -v t="$(median "$csv" "$name")" 'BEGIN { printf "%.3f s", t }')"
+    line+="${line:+, }$name $(seconds "$csv" "$name")"
   done
   echo "  system time, median: $line"
 }
 median() { mawk -F, -v n="$2" 'NR > 1 && $1 == n { print $2 }' "$1"; }
+seconds() { mawk -v t="$(median "$1" "$2")" 'BEGIN { printf "%.3f s", t }'; }  # seconds CSV NAME
 peak_mb() {  # peak_mb WORDLIST ARGS...: peak resident memory in MB by getrusage
   local stats
   stats=$("$@" 2>&1 >/dev/null | tail -n 1)
@@ -375,12 +376,11 @@ distinct_case twenty-million "$twenty" ""
 # The step from 10M to 20M words, timed side by side: the two sections above run minutes
 # apart, and this machine's speed (and what the memory it is handed costs) changes over
 # minutes, wc -w's too.
-time_side_by_side "$work/step.csv" ten "$wordlist extract $ten" twenty "$wordlist extract $twenty"
-step=$(mawk -v a="$(median "$work/step.csv" twenty)" -v b="$(median "$work/step.csv" ten)" \
-  'BEGIN { print a / b }')
-seconds() { mawk -v t="$(median "$work/step.csv" "$1")" 'BEGIN { printf "%.3f s", t }'; }
-echo "  wordlist extract, 20M against 10M, side by side: $(seconds twenty) against" \
-  "$(seconds ten)${baseline:+ (baseline $(seconds base-twenty) against $(seconds base-ten))}"
+steps=$work/step.csv
+time_side_by_side "$steps" ten "$wordlist extract $ten" twenty "$wordlist extract $twenty"
+step=$(mawk -v a="$(median "$steps" twenty)" -v b="$(median "$steps" ten)" 'BEGIN { print a / b }')
+echo "  wordlist extract, 20M against 10M, side by side: $(seconds "$steps" twenty) against" \
+  "$(seconds "$steps" ten)${baseline:+ (baseline $(seconds "$steps" base-twenty) against $(seconds "$steps" base-ten))}"
 check "20M distinct: extract time against 10M" "$step" "<=" 2.2
 rm "$ten" "$twenty"
 runs=$runs_before
