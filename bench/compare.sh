@@ -169,7 +169,10 @@ fi
 # round), in the order given and in the reverse order by turns; base-NAME times the baseline
 # build. This machine's speed changes now and then, for minutes: in one hyperfine run of all
 # the runs of each command after the other, such a change lands on one side only, while here
-# it lands on every side alike. CSV gets each command's median over the rounds.
+# it lands on every side alike. CSV gets each command's median over the rounds. With
+# prepare_each=1, every timed run comes right after an untimed run of the same command
+# (hyperfine --prepare), which leaves the memory that command needs freed a moment before.
+prepare_each=0
 time_side_by_side() {
   local csv=$1 log=${1%.csv}.log
   shift
@@ -183,21 +186,22 @@ time_side_by_side() {
     fi
     shift 2
   done
-  local round i j args rounds=() count=${#names[@]}
+  local round i j args prepares rounds=() count=${#names[@]} command
   : >"$log"
   for ((round = 0; round < runs; round++)); do
     args=()
+    prepares=()
     for ((i = 0; i < count; i++)); do
       j=$(( round % 2 == 0 ? i : count - 1 - i ))
-      if [[ ${names[j]} == pipeline ]]; then
-        args+=(-n "${names[j]}" "${commands[j]}")
-      else
-        args+=(-n "${names[j]}" "$pin${commands[j]}")
-      fi
+      command=${commands[j]}
+      [[ ${names[j]} == pipeline ]] || command=$pin$command
+      args+=(-n "${names[j]}" "$command")
+      # One --prepare for each command, in the order of the commands.
+      [[ $prepare_each -eq 0 ]] || prepares+=(--prepare "$command")
     done
     rounds+=("${csv%.csv}.round$round.csv")
     hyperfine -N --warmup "$(( round == 0 ? warmup : 0 ))" --runs 1 --style basic \
-      --export-csv "${rounds[-1]}" "${args[@]}" >>"$log" 2>&1 || {
+      --export-csv "${rounds[-1]}" "${prepares[@]}" "${args[@]}" >>"$log" 2>&1 || {
       cat "$log" >&2
       exit 1
     }
@@ -313,7 +317,9 @@ not_slower "wordlist --occurrences unknown" "$occurrences" "$fastest_wc"
 if [[ -n $window ]]; then
   echo "== The window on Xvfb: Return in the compare file's dialog until the list is shown"
   scripts/deps.sh xvfb xdotool x11-utils python3
-  BENCH_CPU=${pin:+$cpu} bench/window-time.sh "$window" "$wordlist" "$dict" "$text" "$(( runs < 5 ? runs : 5 ))" |
+  # As many rounds as the other sections (a round takes about 8 s, most of it waiting for the
+  # screen to stay still): the window's rounds vary more than the command line's.
+  BENCH_CPU=${pin:+$cpu} bench/window-time.sh "$window" "$wordlist" "$dict" "$text" "$runs" |
     tee "$work/window.log"
   check "window: times the time of wordlist unknown" \
     "$(sed -n 's/.*the window takes \([0-9.]*\)x$/\1/p' "$work/window.log")" "<=" 1.3
@@ -376,12 +382,32 @@ distinct_case twenty-million "$twenty" ""
 # The step from 10M to 20M words, timed side by side: the two sections above run minutes
 # apart, and this machine's speed (and what the memory it is handed costs) changes over
 # minutes, wc -w's too.
+#
+# Then the same with each timed run right after an untimed run of itself (prepare_each). This
+# machine hands memory freed a few seconds before back to its host, and the kernel pays several
+# times more to hand that out again, the more of it a run needs beyond what the run just before
+# it freed: the 20M run needs 512 MB, twice what a 10M run frees. Its system time was 0.05 s
+# right after a run of itself, 0.26 s in turns with the 10M run, and up to 1.1 s (its user time
+# half as much again) after a few idle seconds; the 10M run's stayed at 0.03 s. Right after a
+# run of itself, a run finds the memory it needs as a machine of its own keeps it: that step
+# is the program's own, and it is the one checked. Both are printed, with their system times.
+step_line() {  # step_line CSV LABEL: the 20M and 10M medians and their ratio
+  local csv=$1
+  echo "  wordlist extract, 20M against 10M, $2: $(seconds "$csv" twenty) against" \
+    "$(seconds "$csv" ten)${baseline:+ (baseline $(seconds "$csv" base-twenty) against $(seconds "$csv" base-ten))}:" \
+    "$(mawk -v a="$(median "$csv" twenty)" -v b="$(median "$csv" ten)" 'BEGIN { printf "%.2f", a / b }')"
+  system_times "$csv" ten twenty
+}
 steps=$work/step.csv
 time_side_by_side "$steps" ten "$wordlist extract $ten" twenty "$wordlist extract $twenty"
-step=$(mawk -v a="$(median "$steps" twenty)" -v b="$(median "$steps" ten)" 'BEGIN { print a / b }')
-echo "  wordlist extract, 20M against 10M, side by side: $(seconds "$steps" twenty) against" \
-  "$(seconds "$steps" ten)${baseline:+ (baseline $(seconds "$steps" base-twenty) against $(seconds "$steps" base-ten))}"
-check "20M distinct: extract time against 10M" "$step" "<=" 2.2
+step_line "$steps" "side by side"
+warm_steps=$work/step-after-itself.csv
+prepare_each=1
+time_side_by_side "$warm_steps" ten "$wordlist extract $ten" twenty "$wordlist extract $twenty"
+prepare_each=0
+step_line "$warm_steps" "each run right after a run of itself"
+step=$(mawk -v a="$(median "$warm_steps" twenty)" -v b="$(median "$warm_steps" ten)" 'BEGIN { print a / b }')
+check "20M distinct: extract against 10M, after a run of itself" "$step" "<=" 2.2
 rm "$ten" "$twenty"
 runs=$runs_before
 
