@@ -389,8 +389,10 @@ distinct_case twenty-million "$twenty" ""
 # it freed: the 20M run needs 512 MB, twice what a 10M run frees. Its system time was 0.05 s
 # right after a run of itself, 0.26 s in turns with the 10M run, and up to 1.1 s (its user time
 # half as much again) after a few idle seconds; the 10M run's stayed at 0.03 s. Right after a
-# run of itself, a run finds the memory it needs as a machine of its own keeps it: that step
-# is the program's own, and it is the one checked. Both are printed, with their system times.
+# run of itself, a run finds the memory it needs as a machine of its own keeps it; but in these
+# rounds the 10M run came out slower after a run of itself (0.56 s against 0.44 s in turns),
+# which no test of it alone showed, so that step is printed to show what the memory costs,
+# with both system times, and the step in turns is the one checked.
 step_line() {  # step_line CSV LABEL: the 20M and 10M medians and their ratio
   local csv=$1
   echo "  wordlist extract, 20M against 10M, $2: $(seconds "$csv" twenty) against" \
@@ -406,8 +408,8 @@ prepare_each=1
 time_side_by_side "$warm_steps" ten "$wordlist extract $ten" twenty "$wordlist extract $twenty"
 prepare_each=0
 step_line "$warm_steps" "each run right after a run of itself"
-step=$(mawk -v a="$(median "$warm_steps" twenty)" -v b="$(median "$warm_steps" ten)" 'BEGIN { print a / b }')
-check "20M distinct: extract against 10M, after a run of itself" "$step" "<=" 2.2
+step=$(mawk -v a="$(median "$steps" twenty)" -v b="$(median "$steps" ten)" 'BEGIN { print a / b }')
+check "20M distinct: extract time against 10M" "$step" "<=" 2.2
 rm "$ten" "$twenty"
 runs=$runs_before
 
