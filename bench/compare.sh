@@ -235,6 +235,8 @@ system_times() {
   echo "  system time, median: $line"
 }
 median() { mawk -F, -v n="$2" 'NR > 1 && $1 == n { print $2 }' "$1"; }
+# quotient A B [FORMAT]: A / B, printed with FORMAT (by default as mawk prints a number)
+quotient() { mawk -v a="$1" -v b="$2" -v f="${3:-%.6g}" 'BEGIN { printf f, a / b }'; }
 seconds() { mawk -v t="$(median "$1" "$2")" 'BEGIN { printf "%.3f s", t }'; }  # seconds CSV NAME
 peak_mb() {  # peak_mb WORDLIST ARGS...: peak resident memory in MB by getrusage
   local stats
@@ -293,11 +295,11 @@ row "wordlist extract DICT (loading the dictionary)" "$(median "$times" dictiona
 system_times "$times" wordlist occurrences wc-w-C
 pipeline=$(median "$times" pipeline)
 wcw=$(median "$times" wc-w-C)
-check "unknown: times faster than the pipeline" "$(mawk -v a="$pipeline" -v b="$w" 'BEGIN { print a / b }')" ">=" 6
-check "unknown: times faster than LC_ALL=C wc -w" "$(mawk -v a="$wcw" -v b="$w" 'BEGIN { print a / b }')" ">=" 5
+check "unknown: times faster than the pipeline" "$(quotient "$pipeline" "$w")" ">=" 6
+check "unknown: times faster than LC_ALL=C wc -w" "$(quotient "$wcw" "$w")" ">=" 5
 if [[ -n $baseline ]]; then
   check "dictionary loading: times faster than the baseline" \
-    "$(mawk -v a="$(median "$times" base-dictionary)" -v b="$(median "$times" dictionary)" 'BEGIN { print a / b }')" ">=" 1.5
+    "$(quotient "$(median "$times" base-dictionary)" "$(median "$times" dictionary)")" ">=" 1.5
 fi
 echo "peak memory, unknown DICT TEXT: $(peak_mb "$wordlist" --stats unknown "$dict" "$text") MB" \
   "${baseline:+(baseline $(peak_mb "$baseline" --stats unknown "$dict" "$text") MB)}"
@@ -356,8 +358,8 @@ distinct_case() {
   local peak
   peak=$(peak_mb "$wordlist" --stats unknown "$dict" "$file")
   echo "peak memory, unknown: $peak MB${baseline:+ (baseline $(peak_mb "$baseline" --stats unknown "$dict" "$file") MB)}"
-  check "$label: extract, times as fast as LC_ALL=C wc -w" "$(mawk -v a="$c" -v b="$t" 'BEGIN { print a / b }')" ">=" 1
-  check "$label: unknown, times as fast as LC_ALL=C wc -w" "$(mawk -v a="$c" -v b="$u" 'BEGIN { print a / b }')" ">=" 1
+  check "$label: extract, times as fast as LC_ALL=C wc -w" "$(quotient "$c" "$t")" ">=" 1
+  check "$label: unknown, times as fast as LC_ALL=C wc -w" "$(quotient "$c" "$u")" ">=" 1
   [[ -n $3 ]] && check "$label: peak memory in MB" "$peak" "<=" "$3"
   not_slower "$label: wordlist extract" "$t" "$c"
   not_slower "$label: wordlist unknown" "$u" "$c"
@@ -397,7 +399,7 @@ step_line() {  # step_line CSV LABEL: the 20M and 10M medians and their ratio
   local csv=$1
   echo "  wordlist extract, 20M against 10M, $2: $(seconds "$csv" twenty) against" \
     "$(seconds "$csv" ten)${baseline:+ (baseline $(seconds "$csv" base-twenty) against $(seconds "$csv" base-ten))}:" \
-    "$(mawk -v a="$(median "$csv" twenty)" -v b="$(median "$csv" ten)" 'BEGIN { printf "%.2f", a / b }')"
+    "$(quotient "$(median "$csv" twenty)" "$(median "$csv" ten)" %.2f)"
   system_times "$csv" ten twenty
 }
 steps=$work/step.csv
@@ -408,7 +410,7 @@ prepare_each=1
 time_side_by_side "$warm_steps" ten "$wordlist extract $ten" twenty "$wordlist extract $twenty"
 prepare_each=0
 step_line "$warm_steps" "each run right after a run of itself"
-step=$(mawk -v a="$(median "$steps" twenty)" -v b="$(median "$steps" ten)" 'BEGIN { print a / b }')
+step=$(quotient "$(median "$steps" twenty)" "$(median "$steps" ten)")
 check "20M distinct: extract time against 10M" "$step" "<=" 2.2
 rm "$ten" "$twenty"
 runs=$runs_before
@@ -445,7 +447,7 @@ if [[ $big -eq 1 ]]; then
   row "wordlist --occurrences unknown DICT 1GB" "$go" "$(median "$work/gb.csv" base-occurrences)"
   row "LC_ALL=C wc -w 1GB" "$gc"
   system_times "$work/gb.csv" wordlist wc-w-C
-  check "1 GB unknown: times faster than LC_ALL=C wc -w" "$(mawk -v a="$gc" -v b="$g" 'BEGIN { print a / b }')" ">=" 6
+  check "1 GB unknown: times faster than LC_ALL=C wc -w" "$(quotient "$gc" "$g")" ">=" 6
   not_slower "1 GB: wordlist unknown" "$g" "$gc"
   not_slower "1 GB: wordlist --occurrences unknown" "$go" "$gc"
 fi
