@@ -386,9 +386,13 @@ void ReadWith(TReadFile& file, std::uintmax_t fileBytes, WordStore& words, WordI
   // zeroes and fills every size on the way). The guess is capped at kPresizeFactor times the
   // words there are, so that a file that only starts as a word list is not given a large,
   // mostly empty index; a text, whose words repeat, keeps an index of the size its words
-  // need.
+  // need. A guess of up to kSmallIndexWords is taken as it is (an index of at most 16 MB): a
+  // file of a million words would otherwise grow its index once more at the next checkpoint,
+  // going through every slot of a table for three quarters of a million words to move the
+  // sixty thousand it then holds (reading such a file takes 5-6% less time without).
   constexpr std::uintmax_t kDenseBytesPerWord = 16;
   constexpr std::size_t kPresizeFactor = 16;
+  constexpr std::size_t kSmallIndexWords = std::size_t{1} << 20;
   std::uintmax_t readSoFar = 0;
   std::uintmax_t checkpoint = kFirstCheckpoint;
 
@@ -457,8 +461,9 @@ void ReadWith(TReadFile& file, std::uintmax_t fileBytes, WordStore& words, WordI
       checkpoint = readSoFar * 2;
       if (words.size() * kDenseBytesPerWord >= readSoFar && fileBytes > readSoFar) {
         const double rate = static_cast<double>(words.size()) / static_cast<double>(readSoFar);
-        const double guess = std::min(rate * static_cast<double>(fileBytes),
-                                      static_cast<double>(words.size() * kPresizeFactor));
+        const double guess = std::min(
+            rate * static_cast<double>(fileBytes),
+            static_cast<double>(std::max(words.size() * kPresizeFactor, kSmallIndexWords)));
         index.Reserve(words, static_cast<std::size_t>(guess));
         ReserveFor(fileBytes, words, occurrences);
       }
