@@ -8,7 +8,7 @@
 #
 #   bench/compare.sh [--runs N] [--warmup N] [--keep] [--baseline WORDLIST] [--long]
 #                    [--wordlist WORDLIST] [--text FILE] [--big] [--window VELMORA]
-#                    [--cpu N|none]
+#                    [--cpu N|none] [--cold]
 #
 #   --wordlist WORDLIST  time this wordlist program instead of building one
 #   --baseline WORDLIST  also time the wordlist program of another build (for instance one of
@@ -22,6 +22,8 @@
 #                        distinct words (an index past 2^24 slots; minutes, and a few GB)
 #   --cpu N              run every timed command on processor N (default: the last one this
 #                        script may run on; none: wherever the system puts it)
+#   --cold               time each command with the memory as the run before it left it, not
+#                        right after bench/warm_memory.cpp (see below)
 #
 # The script fails (exit 1) when an output differs from the pipeline's, or when a
 # `wordlist` command is slower than `LC_ALL=C wc -w` on the same file (on the text, than the
@@ -38,10 +40,15 @@
 # for the next run) and build-bench/compare/ (the other files, removed at the end unless
 # --keep). Timings are medians of one side-by-side run: rounds of one hyperfine run of every
 # command, in turn forward and backward (time_side_by_side below). Each section also prints
-# the median system time of the main commands: most of it is the memory the system hands out,
-# and on a virtual machine that gives memory freed a few seconds before back to its host (free
-# page reporting) that costs several times more, the more so in huge pages; a run whose
-# wordlist times jump while wc -w's do not shows it there.
+# the median system time of the main commands: most of it is the memory the system hands out.
+# A virtual machine that gives memory freed a few seconds before back to its host (free page
+# reporting) pays many times more to hand that out again: here 768 MiB took 3 s of system time
+# after a few idle seconds, 0.02-0.03 s right after the same memory had been in use. What a
+# timed run paid for its memory then depended on how much the run before it had freed, and how
+# long before: the 20M run below, which needs twice the memory of the 10M run it follows, took
+# 0.1-0.9 s of system time for the same work. So each timed run comes right after an untimed run
+# of warm_memory (bench/warm_memory.cpp) on the same processor, which writes to 768 MiB, more
+# than any command here needs, and frees it (--cold: not; the 20M/10M step is timed both ways).
 #   JOBS=N               parallel jobs of the build (default: all cores)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -58,6 +65,7 @@ text=
 big=0
 window=
 cpu=
+warm=1
 while [[ $# -gt 0 ]]; do
   case $1 in
     --runs) runs=$2; shift 2 ;;
@@ -70,8 +78,9 @@ while [[ $# -gt 0 ]]; do
     --big) big=1; shift ;;
     --window) window=$(realpath "$2"); shift 2 ;;
     --cpu) cpu=$2; shift 2 ;;
+    --cold) warm=0; shift ;;
     *) echo "usage: bench/compare.sh [--runs N] [--warmup N] [--keep] [--baseline WORDLIST] [--long]" \
-         "[--wordlist WORDLIST] [--text FILE] [--big] [--window VELMORA] [--cpu N|none]" >&2
+         "[--wordlist WORDLIST] [--text FILE] [--big] [--window VELMORA] [--cpu N|none] [--cold]" >&2
        exit 2 ;;
   esac
 done
@@ -103,9 +112,13 @@ dict=/usr/share/dict/american-english-huge
 if [[ -z $prebuilt ]]; then
   echo "== Release build in $build"
   cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DVELMORA_GUI=OFF -DBUILD_TESTING=OFF >/dev/null
-  cmake --build "$build" -j"$jobs" --target wordlist >/dev/null
+  cmake --build "$build" -j"$jobs" --target wordlist warm_memory >/dev/null
+elif [[ $warm -eq 1 ]]; then
+  cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DVELMORA_GUI=OFF -DBUILD_TESTING=OFF >/dev/null
+  cmake --build "$build" -j"$jobs" --target warm_memory >/dev/null
 fi
 echo "wordlist: $wordlist"
+warmer="$build/bin/warm_memory 768"
 
 rm -rf "$work"
 mkdir -p "$work"
@@ -169,10 +182,9 @@ fi
 # round), in the order given and in the reverse order by turns; base-NAME times the baseline
 # build. This machine's speed changes now and then, for minutes: in one hyperfine run of all
 # the runs of each command after the other, such a change lands on one side only, while here
-# it lands on every side alike. CSV gets each command's median over the rounds. With
-# prepare_each=1, every timed run comes right after an untimed run of the same command
-# (hyperfine --prepare), which leaves the memory that command needs freed a moment before.
-prepare_each=0
+# it lands on every side alike. CSV gets each command's median over the rounds. With warm=1,
+# every timed run comes right after an untimed run of warm_memory on the same processor
+# (hyperfine --prepare; see the top of this script).
 time_side_by_side() {
   local csv=$1 log=${1%.csv}.log
   shift
@@ -186,18 +198,16 @@ time_side_by_side() {
     fi
     shift 2
   done
-  local round i j args prepares rounds=() count=${#names[@]} command
+  local round i j args prepares=() rounds=() count=${#names[@]} command
+  [[ $warm -eq 0 ]] || prepares=(--prepare "$pin$warmer")
   : >"$log"
   for ((round = 0; round < runs; round++)); do
     args=()
-    prepares=()
     for ((i = 0; i < count; i++)); do
       j=$(( round % 2 == 0 ? i : count - 1 - i ))
       command=${commands[j]}
       [[ ${names[j]} == pipeline ]] || command=$pin$command
       args+=(-n "${names[j]}" "$command")
-      # One --prepare for each command, in the order of the commands.
-      [[ $prepare_each -eq 0 ]] || prepares+=(--prepare "$command")
     done
     rounds+=("${csv%.csv}.round$round.csv")
     hyperfine -N --warmup "$(( round == 0 ? warmup : 0 ))" --runs 1 --style basic \
@@ -261,6 +271,11 @@ echo "== Timing: $runs alternated rounds of one run of each command, after $warm
 echo "machine: $(nproc) processors, load average $(cut -d' ' -f1-3 /proc/loadavg) (a busy machine" \
   "slows every command; compare the ratios, which come from one side-by-side run)"
 [[ -n $baseline ]] && echo "baseline: $baseline"
+if [[ $warm -eq 1 ]]; then
+  echo "memory: each timed run comes right after an untimed run of warm_memory 768 (--cold: not)"
+else
+  echo "memory: as the run before each timed run left it (--cold)"
+fi
 if [[ -n $pin ]]; then
   echo "processor: every timed command but the pipeline runs on processor $cpu (--cpu)"
 else
@@ -382,19 +397,10 @@ twenty=$work/twenty-million.txt
 distinct_words 20000000 4343 >"$twenty"
 distinct_case twenty-million "$twenty" ""
 # The step from 10M to 20M words, timed side by side: the two sections above run minutes
-# apart, and this machine's speed (and what the memory it is handed costs) changes over
-# minutes, wc -w's too.
-#
-# Then the same with each timed run right after an untimed run of itself (prepare_each). This
-# machine hands memory freed a few seconds before back to its host, and the kernel pays several
-# times more to hand that out again, the more of it a run needs beyond what the run just before
-# it freed: the 20M run needs 512 MB, twice what a 10M run frees. Its system time was 0.05 s
-# right after a run of itself, 0.26 s in turns with the 10M run, and up to 1.1 s (its user time
-# half as much again) after a few idle seconds; the 10M run's stayed at 0.03 s. Right after a
-# run of itself, a run finds the memory it needs as a machine of its own keeps it; but in these
-# rounds the 10M run came out slower after a run of itself (0.56 s against 0.44 s in turns),
-# which no test of it alone showed, so that step is printed to show what the memory costs,
-# with both system times, and the step in turns is the one checked.
+# apart, and this machine's speed changes over minutes, wc -w's too. It is timed a second time
+# with the memory as the run before left it (as --cold times everything), which shows what the
+# memory costs on this machine: the 20M run needs twice the memory of the 10M run it follows.
+# The step checked is the first one (the second with --cold).
 step_line() {  # step_line CSV LABEL: the 20M and 10M medians and their ratio
   local csv=$1
   echo "  wordlist extract, 20M against 10M, $2: $(seconds "$csv" twenty) against" \
@@ -403,13 +409,17 @@ step_line() {  # step_line CSV LABEL: the 20M and 10M medians and their ratio
   system_times "$csv" ten twenty
 }
 steps=$work/step.csv
+step_label="side by side"
+[[ $warm -eq 1 ]] && step_label+=", each run right after warm_memory"
 time_side_by_side "$steps" ten "$wordlist extract $ten" twenty "$wordlist extract $twenty"
-step_line "$steps" "side by side"
-warm_steps=$work/step-after-itself.csv
-prepare_each=1
-time_side_by_side "$warm_steps" ten "$wordlist extract $ten" twenty "$wordlist extract $twenty"
-prepare_each=0
-step_line "$warm_steps" "each run right after a run of itself"
+step_line "$steps" "$step_label"
+if [[ $warm -eq 1 ]]; then
+  cold_steps=$work/step-cold.csv
+  warm=0
+  time_side_by_side "$cold_steps" ten "$wordlist extract $ten" twenty "$wordlist extract $twenty"
+  warm=1
+  step_line "$cold_steps" "side by side, with the memory as the run before left it"
+fi
 step=$(quotient "$(median "$steps" twenty)" "$(median "$steps" ten)")
 check "20M distinct: extract time against 10M" "$step" "<=" 2.2
 rm "$ten" "$twenty"
