@@ -42,8 +42,8 @@
 # command, in turn forward and backward (time_side_by_side below). Each section also prints
 # the median system time of the main commands: most of it is the memory the system hands out.
 # A virtual machine that gives memory freed a few seconds before back to its host (free page
-# reporting) pays many times more to hand that out again: here 768 MiB took 3 s of system time
-# after a few idle seconds, 0.02-0.03 s right after the same memory had been in use. What a
+# reporting) pays many times more to hand that out again: here 505 MiB took 0.63-1.52 s of
+# system time after 4 idle seconds, 0.02-0.03 s right after the same memory was freed. What a
 # timed run paid for its memory then depended on how much the run before it had freed, and how
 # long before: the 20M run below, which needs twice the memory of the 10M run it follows, took
 # 0.1-0.9 s of system time for the same work. So each timed run comes right after an untimed run
@@ -400,7 +400,7 @@ distinct_case twenty-million "$twenty" ""
 # apart, and this machine's speed changes over minutes, wc -w's too. It is timed a second time
 # with the memory as the run before left it (as --cold times everything), which shows what the
 # memory costs on this machine: the 20M run needs twice the memory of the 10M run it follows.
-# The step checked is the first one (the second with --cold).
+# The step checked is the first one (with --cold, the only one).
 step_line() {  # step_line CSV LABEL: the 20M and 10M medians and their ratio
   local csv=$1
   echo "  wordlist extract, 20M against 10M, $2: $(seconds "$csv" twenty) against" \
